@@ -1,0 +1,50 @@
+#pragma once
+// What the saver's operations reach besides the scene state: the window's
+// hidden pictures found by name, the pointer, the generator, the fonts and the
+// place of the brick layout file. TfrmSharewareSaver implements it over the
+// window layer; tests implement it with a few bitmaps and a scripted generator.
+
+#include "engine/SceneState.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+namespace jk::core {
+class Bitmap;
+class FontLibrary;
+class RandomSource;
+} // namespace jk::core
+
+namespace jk::engine {
+
+inline constexpr int kCursorHand = 102;  ///< the open hand, HAND
+inline constexpr int kCursorGrab = 103;  ///< the closed hand, GRAB
+
+class SaverWindow {
+public:
+    virtual ~SaverWindow() = default;
+
+    SceneState& state() { return m_state; }
+    const SceneState& state() const { return m_state; }
+
+    /// The bitmap of the hidden picture component of that name, or null when there is none.
+    virtual const core::Bitmap* findPicture(std::string_view name) const = 0;
+    /// Steps the show-cursor display counter up (show) or down; returns the new count.
+    virtual int showCursor(bool show) = 0;
+    /// Makes a registered cursor number the program's pointer shape.
+    virtual void setCursor(int number) = 0;
+    /// Draws the frame bitmap into the window with its top-left corner at (x, y).
+    virtual void presentFrame(const core::Bitmap& frame, int x, int y) = 0;
+    /// The program's one generator.
+    virtual core::RandomSource& random() = 0;
+    /// Fonts for the gravestone inscriptions.
+    virtual core::FontLibrary& fonts() = 0;
+    /// Full name of the brick layout file "flyshank.dat" in the user's folder.
+    virtual std::filesystem::path brickFilePath() const = 0;
+
+private:
+    SceneState m_state;
+};
+
+} // namespace jk::engine

@@ -1,0 +1,102 @@
+#pragma once
+// The one body of data of a running saver: the actor, sprite and prop tables,
+// the scene values, the flags, the death-notice texts, the two screen-sized
+// bitmaps and the saver window's own fields. It lives as long as the saver window.
+
+#include "platform/core/Bitmap.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace jk::engine {
+
+inline constexpr int kActorSlots = 51;   ///< actor slots 0..50
+inline constexpr int kPropRecords = 51;  ///< prop records 0..50
+inline constexpr int kLastState = 22;    ///< sprite table covers states 1..22
+
+/// Assigns text to a short string of at most maxLength characters, cutting a longer one.
+inline void assignShort(std::string& target, std::string_view text, std::size_t maxLength) {
+    target.assign(text.substr(0, maxLength));
+}
+
+/// The invisible outline shape: the rectangle and mask number of a held brick.
+struct OutlineShape {
+    std::int16_t Left = 0;
+    std::int16_t Top = 0;
+    std::int16_t Width = 0;
+    std::int16_t Height = 0;
+    std::int32_t Tag = -1;  ///< mask number 0, 1 or 2 while a brick is held, else -1
+};
+
+struct SceneState {
+    using Slots = std::array<std::int16_t, kActorSlots>;
+    using Records = std::array<std::int16_t, kPropRecords>;
+    using Sprites = std::array<std::int16_t, kLastState + 1>;  // index 0 unused
+
+    // Actor table.
+    Slots ActorState{};
+    Slots ActorStep{};
+    Slots ActorX{};
+    Slots ActorY{};
+    Slots ActorFrame{};
+    Slots ActorDX{};
+    Slots ActorDY{};
+
+    // Sprite table, read-only after start-up.
+    Sprites SpriteWidth{};
+    Sprites SpriteHeight{};
+    Sprites SpriteLastFrame{};
+
+    // Prop table.
+    Records PropX{};
+    Records PropY{};
+    Records PropKind{};
+    Records PropMark{};
+    Records PropSpare{};
+    std::int16_t PropCount = 0;
+
+    // Scene values.
+    std::int16_t SceneKind = 0;
+    std::int16_t ActorCount = 0;
+
+    // Flags.
+    bool ShowDeathNotice = false;
+    bool BrickPlayAllowed = false;
+    bool SaveBricks = false;
+    bool BrickPlayMode = false;
+    bool BackgroundsOn = false;
+
+    // Death-notice texts, at most 15 characters each.
+    std::string DeathFirstName;
+    std::string DeathSurname;
+    std::string DeathBorn;
+    std::string DeathDied;
+
+    // Screen-sized bitmaps.
+    core::Bitmap BackdropBitmap;
+    core::Bitmap FrameBitmap;
+
+    // The saver window's own fields.
+    bool FirstMouseMove = false;
+    std::string BounceLetters;  ///< at most 15 characters
+    std::string CurrentLetter;  ///< at most 3 characters
+    std::int16_t MaxActors = 0;
+    std::int16_t SceneTicks = 0;
+    std::int16_t MouseOriginY = 0;
+    std::int16_t MouseOriginX = 0;
+    std::int32_t FrameLeft = 0;
+    std::int32_t FrameTop = 0;
+    std::int32_t TickCount = 0;
+
+    // Brick play.
+    std::int16_t DragOffsetX = 0;
+    std::int16_t DragOffsetY = 0;
+    OutlineShape shpOutline;
+};
+
+/// Stores the sprite table (states 1..22: width, height, last frame).
+void storeSpriteTable(SceneState& s);
+
+} // namespace jk::engine

@@ -1,0 +1,64 @@
+#pragma once
+// A pixel buffer in the display's format: 32-bit XRGB, 0x00RRGGBB per pixel.
+// Black is all bits clear and white all bits set in the low 24 bits; drawing
+// through masks relies on this. Bitmaps are values: copying one copies its pixels.
+
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+namespace jk::core {
+
+using Pixel = std::uint32_t;
+
+/// Builds a pixel from its red, green and blue parts.
+constexpr Pixel rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return (Pixel{r} << 16) | (Pixel{g} << 8) | Pixel{b};
+}
+
+inline constexpr Pixel kBlack = 0x000000;
+inline constexpr Pixel kWhite = 0xFFFFFF;
+
+class Bitmap {
+public:
+    Bitmap() = default;
+    /// A width × height bitmap, every pixel black. Sizes below 0 count as 0.
+    Bitmap(int width, int height);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    /// Pixels from one row to the next; always equal to the width.
+    int stride() const { return m_width; }
+    bool empty() const { return m_width == 0 || m_height == 0; }
+
+    Pixel* row(int y) {
+        assert(y >= 0 && y < m_height);
+        return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+    }
+    const Pixel* row(int y) const {
+        assert(y >= 0 && y < m_height);
+        return m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+    }
+    Pixel& at(int x, int y) {
+        assert(x >= 0 && x < m_width);
+        return row(y)[x];
+    }
+    Pixel at(int x, int y) const {
+        assert(x >= 0 && x < m_width);
+        return row(y)[x];
+    }
+    Pixel* data() { return m_pixels.data(); }
+    const Pixel* data() const { return m_pixels.data(); }
+
+    /// Fills every pixel with one value.
+    void fill(Pixel value);
+
+    friend bool operator==(const Bitmap&, const Bitmap&) = default;
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<Pixel> m_pixels;
+};
+
+} // namespace jk::core

@@ -1,0 +1,43 @@
+#pragma once
+// Bit-block transfer between bitmaps with the raster operations the saver uses.
+
+#include "platform/core/Bitmap.h"
+
+namespace jk::core {
+
+enum class RasterOp {
+    SrcCopy,      ///< dest := src
+    SrcAnd,       ///< dest := src AND dest
+    SrcPaint,     ///< dest := src OR dest
+    NotSrcErase,  ///< dest := NOT (src OR dest)
+    Blackness,    ///< dest := black; the source is not read
+};
+
+/// A transfer rectangle after clipping: destination and source corners and the size.
+struct BlitRect {
+    int dx = 0, dy = 0, sx = 0, sy = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+};
+
+/// Clips a transfer of w × h from (sx, sy) of a source of srcW × srcH to (dx, dy) of a
+/// destination of dstW × dstH. The parts outside the destination, and the parts whose
+/// source pixels lie outside the source, are cut away; the destination keeps its pixels
+/// there. Pass srcW = srcH = INT_MAX-like large values for sourceless operations.
+BlitRect clipBlit(int dstW, int dstH, int dx, int dy, int w, int h, int srcW, int srcH, int sx,
+                  int sy);
+
+/// BitBlt: transfers w × h pixels from src at (sx, sy) to dst at (x, y) with the raster op.
+/// src may be null only for Blackness. Negative positions and oversized rectangles are fine.
+void bitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap* src, int sx, int sy,
+            RasterOp op);
+
+/// The plain pixel-by-pixel loop the fast paths are tested against.
+void bitBltReference(Bitmap& dst, int x, int y, int w, int h, const Bitmap* src, int sx, int sy,
+                     RasterOp op);
+
+/// Draws a picture through its mask in one pass: exactly bitBlt(mask, SrcAnd) followed by
+/// bitBlt(view, SrcPaint) over the same rectangle, where mask and view have the same size.
+void maskedBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& mask, const Bitmap& view,
+               int sx, int sy);
+
+} // namespace jk::core
