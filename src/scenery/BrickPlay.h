@@ -1,0 +1,22 @@
+#pragma once
+// Brick play: the mouse picks up a brick, carries its outline and drops it on top.
+
+#include <cstdint>
+
+namespace jk::engine {
+class SaverWindow;
+struct SceneState;
+} // namespace jk::engine
+
+namespace jk::scenery {
+
+/// The index of the prop whose 44 × 44 pick box holds the point, the last drawn winning; -1 if none.
+std::int16_t subFindBrick(const engine::SceneState& s, std::int16_t px, std::int16_t py);
+/// Left button pressed during brick play.
+void brickPick(engine::SaverWindow& window, std::int16_t x, std::int16_t y);
+/// Pointer moved during brick play.
+void brickCarry(engine::SaverWindow& window, std::int16_t x, std::int16_t y);
+/// Any button released during brick play.
+void brickDrop(engine::SaverWindow& window, std::int16_t x, std::int16_t y);
+
+} // namespace jk::scenery
