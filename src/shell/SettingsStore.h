@@ -1,0 +1,78 @@
+#pragma once
+// The settings store: the eleven keys of section ScreenSaver.Jangleshanks in
+// the settings file, read by the setup dialog and by the saver window (each
+// with its own defaults and order) and written by the setup dialog's OK.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jk::shell {
+
+inline constexpr std::string_view kSettingsSection = "ScreenSaver.Jangleshanks";
+/// Readers name the file bare (it is then looked up in the user folder).
+inline constexpr std::string_view kReaderFileName = "Control.ini";
+/// The writer names it by full path, under the other spelling of the same file.
+inline constexpr std::string_view kWriterFileName = "control.ini";
+/// The settings service's buffer: at most 34 characters come back.
+inline constexpr std::size_t kValueBuffer = 35;
+/// The saver's texts (scene letters, inscription lines) keep 15 characters.
+inline constexpr std::size_t kSaverTextLength = 15;
+
+/// What the saver window takes from the settings. Numbers start at the saver's
+/// defaults; the texts start empty (a key present but empty leaves them so).
+struct SaverSettings {
+    std::string BounceLetters = "ABCDEFGHIJ";
+    std::int16_t Change = 1;
+    std::int16_t MaxFlapper = 12;
+    std::int16_t Backgrounds = 0;
+    std::int16_t SaveBricks = 0;
+    std::int16_t Bricks = 0;
+    std::int16_t DeathNotice = 0;
+    std::string DeathNotice1;
+    std::string DeathNotice2;
+    std::string DeathNotice3;
+    std::string DeathNotice4;
+    /// The conversion error texts met, in reading order; the failing key kept its default.
+    std::vector<std::string> errors;
+};
+
+/// Reads the saver's settings (order Bounce, Change, MaxFlapper, ...). A key that
+/// does not convert is reported in errors and keeps its default; the rest are still read.
+SaverSettings readSaverSettings(const std::filesystem::path& file);
+
+/// Ticks per scene from Change: (2-c)^2*300+250 in 16-bit wrap-around arithmetic.
+std::int16_t sceneTicks(std::int16_t change);
+
+/// The setup dialog's controls as the store fills and writes them. The initial
+/// values are the dialog's own starting values (its definition).
+struct SetupSettings {
+    std::int16_t change = 1;        ///< selected "Boredom Threshold" button, -1 for none
+    std::int16_t maxFlapper = 12;   ///< "Number of Skeletons" position, 1..24
+    bool backgroundsTicked = true;
+    bool saveBricksTicked = true;
+    bool bounceTileSelected = false;
+    bool jogTileSelected = false;
+    std::int16_t bricksValue = 0;
+    std::int16_t deathNoticeValue = 0;
+    std::string deathNotice1;       ///< "First Name" box, whole
+    std::string deathNotice2;       ///< "Surname"
+    std::string deathNotice3;       ///< "Born"
+    std::string deathNotice4;       ///< "Died"
+    /// The conversion error text that stopped the reading, if any.
+    std::optional<std::string> error;
+};
+
+/// Reads the setup dialog's settings; stops at the first conversion error.
+SetupSettings readSetupSettings(const std::filesystem::path& file);
+
+/// Writes all eleven keys in order; a failed write is silent and leaves the old file whole.
+void writeSetupSettings(const std::filesystem::path& file, const SetupSettings& settings);
+
+/// The value text the writer stores for each key, in writing order (key, value).
+std::vector<std::pair<std::string, std::string>> settingsToWrite(const SetupSettings& settings);
+
+} // namespace jk::shell
