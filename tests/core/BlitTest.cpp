@@ -1,0 +1,269 @@
+#include "platform/core/Blit.h"
+#include "platform/core/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace jk::core {
+namespace {
+
+Bitmap fromRows(int w, int h, const std::vector<Pixel>& pixels) {
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.at(x, y) = pixels[static_cast<std::size_t>(y * w + x)];
+    return b;
+}
+
+Bitmap noise(int w, int h, std::uint64_t seed) {
+    ProgramRandom random(seed);
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.at(x, y) = static_cast<Pixel>(random.random(0x1000000));
+    return b;
+}
+
+// ---- raster ops on chosen bit patterns ------------------------------------
+
+struct OpCase {
+    const char* name;
+    RasterOp op;
+    std::vector<Pixel> expected;
+};
+
+TEST(BlitRasterOps, EachOpCombinesChosenPatterns) {
+    // Black and white both ways round, complementary nibbles, and mixed bits.
+    const Bitmap dst = fromRows(3, 2, {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF, 0xF0F0F0, 0x123456});
+    const Bitmap src = fromRows(3, 2, {0x000000, 0x000000, 0xFFFFFF, 0xFFFFFF, 0x0F0F0F, 0x654321});
+    const OpCase cases[] = {
+        {"SrcCopy", RasterOp::SrcCopy,
+         {0x000000, 0x000000, 0xFFFFFF, 0xFFFFFF, 0x0F0F0F, 0x654321}},
+        {"SrcAnd", RasterOp::SrcAnd,
+         {0x000000, 0x000000, 0x000000, 0xFFFFFF, 0x000000, 0x000000}},
+        {"SrcPaint", RasterOp::SrcPaint,
+         {0x000000, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x777777}},
+        {"NotSrcErase", RasterOp::NotSrcErase,
+         {0xFFFFFF, 0x000000, 0x000000, 0x000000, 0x000000, 0x888888}},
+        {"Blackness", RasterOp::Blackness,
+         {0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap expected = fromRows(3, 2, c.expected);
+        Bitmap fast = dst;
+        bitBlt(fast, 0, 0, 3, 2, &src, 0, 0, c.op);
+        EXPECT_EQ(fast, expected);
+        Bitmap ref = dst;
+        bitBltReference(ref, 0, 0, 3, 2, &src, 0, 0, c.op);
+        EXPECT_EQ(ref, expected);
+    }
+}
+
+TEST(BlitRasterOps, MaskThenViewDrawsTheShapeOverTheBackdrop) {
+    // Mask black where the shape is, view black around it: the shape replaces the
+    // backdrop, the surround keeps it.
+    const Bitmap backdrop = fromRows(3, 1, {0x123456, 0x123456, 0x123456});
+    const Bitmap mask = fromRows(3, 1, {kWhite, kBlack, kWhite});
+    const Bitmap view = fromRows(3, 1, {kBlack, 0xFF0000, kBlack});
+    const Bitmap expected = fromRows(3, 1, {0x123456, 0xFF0000, 0x123456});
+
+    Bitmap twoPass = backdrop;
+    bitBlt(twoPass, 0, 0, 3, 1, &mask, 0, 0, RasterOp::SrcAnd);
+    bitBlt(twoPass, 0, 0, 3, 1, &view, 0, 0, RasterOp::SrcPaint);
+    EXPECT_EQ(twoPass, expected);
+    Bitmap fused = backdrop;
+    maskedBlt(fused, 0, 0, 3, 1, mask, view, 0, 0);
+    EXPECT_EQ(fused, expected);
+}
+
+TEST(BlitRasterOps, OutlineInvertsInsideTheSilhouetteAndBlacksOutTheRest) {
+    const Bitmap frame = fromRows(2, 1, {0x102030, 0x102030});
+    const Bitmap mask = fromRows(2, 1, {kBlack, kWhite});
+    Bitmap out = frame;
+    bitBlt(out, 0, 0, 2, 1, &mask, 0, 0, RasterOp::NotSrcErase);
+    EXPECT_EQ(out.at(0, 0), 0xEFDFCFu);
+    EXPECT_EQ(out.at(1, 0), kBlack);
+}
+
+// ---- clipping --------------------------------------------------------------
+
+struct ClipCase {
+    const char* name;
+    int dstW, dstH, dx, dy, w, h, srcW, srcH, sx, sy;
+    BlitRect expected;  // all zero when nothing is drawn
+};
+
+bool operator==(const BlitRect& a, const BlitRect& b) {
+    return a.dx == b.dx && a.dy == b.dy && a.sx == b.sx && a.sy == b.sy && a.w == b.w && a.h == b.h;
+}
+
+TEST(BlitClip, CutsAtEveryEdgeOfDestinationAndSource) {
+    const ClipCase cases[] = {
+        {"inside", 100, 50, 10, 5, 20, 10, 40, 40, 3, 4, {10, 5, 3, 4, 20, 10}},
+        {"off the left", 100, 50, -7, 5, 20, 10, 40, 40, 0, 0, {0, 5, 7, 0, 13, 10}},
+        {"off the right", 100, 50, 90, 5, 20, 10, 40, 40, 0, 0, {90, 5, 0, 0, 10, 10}},
+        {"off the top", 100, 50, 5, -4, 20, 10, 40, 40, 0, 0, {5, 0, 0, 4, 20, 6}},
+        {"off the bottom", 100, 50, 5, 45, 20, 10, 40, 40, 0, 0, {5, 45, 0, 0, 20, 5}},
+        {"larger than both", 10, 10, -5, -5, 1000, 1000, 8, 8, 0, 0, {0, 0, 5, 5, 3, 3}},
+        {"source left of strip", 100, 50, 10, 10, 20, 10, 40, 40, -5, 0, {15, 10, 0, 0, 15, 10}},
+        {"source right of strip", 100, 50, 10, 10, 20, 10, 40, 40, 30, 0, {10, 10, 30, 0, 10, 10}},
+        {"source above strip", 100, 50, 10, 10, 20, 10, 40, 40, 0, -3, {10, 13, 0, 0, 20, 7}},
+        {"135 rows from a 125-row strip", 640, 480, 100, 200, 80, 135, 1600, 125, 160, 0,
+         {100, 200, 160, 0, 80, 125}},
+        {"both cut on one axis", 100, 50, -10, 0, 50, 10, 30, 10, -5, 0, {0, 0, 5, 0, 25, 10}},
+        {"wholly left", 100, 50, -100, 0, 80, 10, 400, 40, 0, 0, {}},
+        {"ends at the right edge", 100, 50, 100, 0, 80, 10, 400, 40, 0, 0, {}},
+        {"source wholly outside", 100, 50, 0, 0, 10, 10, 40, 40, 40, 0, {}},
+        {"zero width", 100, 50, 0, 0, 0, 10, 40, 40, 0, 0, {}},
+        {"negative height", 100, 50, 0, 0, 10, -10, 40, 40, 0, 0, {}},
+        {"0x0 destination", 0, 0, 0, 0, 10, 10, 40, 40, 0, 0, {}},
+        {"0x0 source", 100, 50, 0, 0, 10, 10, 0, 0, 0, 0, {}},
+        {"sourceless, extreme corner", 100, 50, INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX,
+         INT_MAX, 0, 0, {}},
+        {"sourceless, huge", 100, 50, -5, -5, INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, 0,
+         {0, 0, 5, 5, 100, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BlitRect r = clipBlit(c.dstW, c.dstH, c.dx, c.dy, c.w, c.h, c.srcW, c.srcH, c.sx, c.sy);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(r.empty());
+        } else {
+            EXPECT_TRUE(r == c.expected) << r.dx << "," << r.dy << " from " << r.sx << "," << r.sy
+                                         << " size " << r.w << "x" << r.h;
+        }
+    }
+}
+
+TEST(BlitClip, DestinationKeepsItsPixelsBelowAShortStrip) {
+    // A turning hopper: 135 rows asked of a strip 125 rows high.
+    const Pixel backdrop = 0x334455;
+    for (const RasterOp op : {RasterOp::SrcCopy, RasterOp::SrcAnd, RasterOp::SrcPaint}) {
+        Bitmap frame(200, 200);
+        frame.fill(backdrop);
+        Bitmap strip(160, 125);
+        strip.fill(op == RasterOp::SrcAnd ? kBlack : kWhite);
+        bitBlt(frame, 50, 20, 80, 135, &strip, 80, 0, op);
+        const Pixel drawn = op == RasterOp::SrcAnd ? kBlack : kWhite;
+        EXPECT_EQ(frame.at(50, 20 + 124), drawn);
+        EXPECT_EQ(frame.at(129, 20 + 124), drawn);
+        for (int y = 20 + 125; y < 20 + 135; ++y)
+            for (int x = 50; x < 130; ++x) ASSERT_EQ(frame.at(x, y), backdrop) << x << "," << y;
+        EXPECT_EQ(frame.at(49, 30), backdrop);
+        EXPECT_EQ(frame.at(130, 30), backdrop);
+    }
+}
+
+// ---- fast paths against the reference loop ----------------------------------
+
+struct RectCase {
+    const char* name;
+    int x, y, w, h, sx, sy;
+};
+
+TEST(BlitFastPaths, MatchTheReferenceLoop) {
+    const Bitmap src = noise(37, 23, 1);
+    const Bitmap mask = noise(37, 23, 2);
+    const Bitmap base = noise(61, 41, 3);
+    const Bitmap sameWidth = noise(61, 30, 4);
+    const RectCase rects[] = {
+        {"inside", 5, 6, 20, 10, 3, 2},
+        {"source clipping", 10, 10, 50, 50, -4, -3},
+        {"outside of destination", -10, -8, 30, 20, 0, 0},
+        {"past the far corner", 50, 30, 37, 23, 0, 0},
+        {"odd widths", 1, 1, 1, 23, 36, 0},
+        {"whole source", 0, 0, 37, 23, 0, 0},
+        {"oversized", -100, -100, 1000, 1000, -50, -50},
+        {"wholly outside", 61, 0, 10, 10, 0, 0},
+    };
+    const RasterOp ops[] = {RasterOp::SrcCopy, RasterOp::SrcAnd, RasterOp::SrcPaint,
+                            RasterOp::NotSrcErase, RasterOp::Blackness};
+    for (const auto& r : rects) {
+        for (const RasterOp op : ops) {
+            SCOPED_TRACE(std::string(r.name) + " op " + std::to_string(static_cast<int>(op)));
+            Bitmap fast = base;
+            Bitmap ref = base;
+            bitBlt(fast, r.x, r.y, r.w, r.h, &src, r.sx, r.sy, op);
+            bitBltReference(ref, r.x, r.y, r.w, r.h, &src, r.sx, r.sy, op);
+            EXPECT_EQ(fast, ref);
+        }
+        SCOPED_TRACE(r.name);
+        Bitmap fused = base;
+        maskedBlt(fused, r.x, r.y, r.w, r.h, mask, src, r.sx, r.sy);
+        Bitmap twoPass = base;
+        bitBltReference(twoPass, r.x, r.y, r.w, r.h, &mask, r.sx, r.sy, RasterOp::SrcAnd);
+        bitBltReference(twoPass, r.x, r.y, r.w, r.h, &src, r.sx, r.sy, RasterOp::SrcPaint);
+        EXPECT_EQ(fused, twoPass);
+        // Full-width copies between bitmaps of one width take the one-block path.
+        Bitmap block = base;
+        Bitmap blockRef = base;
+        bitBlt(block, 0, r.y, 61, r.h, &sameWidth, 0, r.sy, RasterOp::SrcCopy);
+        bitBltReference(blockRef, 0, r.y, 61, r.h, &sameWidth, 0, r.sy, RasterOp::SrcCopy);
+        EXPECT_EQ(block, blockRef);
+    }
+}
+
+TEST(BlitFastPaths, MaskedBltWithPicturesOfDifferentSizesEqualsTwoTransfers) {
+    const Bitmap mask = noise(30, 20, 5);
+    const Bitmap view = noise(20, 30, 6);
+    const Bitmap base = noise(40, 40, 7);
+    Bitmap fused = base;
+    maskedBlt(fused, 3, 4, 200, 200, mask, view, 0, 0);
+    Bitmap twoPass = base;
+    bitBltReference(twoPass, 3, 4, 200, 200, &mask, 0, 0, RasterOp::SrcAnd);
+    bitBltReference(twoPass, 3, 4, 200, 200, &view, 0, 0, RasterOp::SrcPaint);
+    EXPECT_EQ(fused, twoPass);
+}
+
+TEST(BlitFastPaths, OverlappingBlitWithinOneBitmapReadsTheOldPixels) {
+    const Bitmap original = noise(20, 20, 8);
+    for (const RasterOp op : {RasterOp::SrcCopy, RasterOp::SrcPaint}) {
+        Bitmap self = original;
+        bitBlt(self, 3, 2, 15, 15, &self, 0, 0, op);
+        Bitmap fromCopy = original;
+        bitBltReference(fromCopy, 3, 2, 15, 15, &original, 0, 0, op);
+        EXPECT_EQ(self, fromCopy);
+        Bitmap selfRef = original;
+        bitBltReference(selfRef, 3, 2, 15, 15, &selfRef, 0, 0, op);
+        EXPECT_EQ(selfRef, fromCopy);
+    }
+}
+
+// ---- degenerate inputs -------------------------------------------------------
+
+TEST(BlitDegenerate, EmptyBitmapsAndMissingSourcesDrawNothing) {
+    Bitmap empty;
+    Bitmap zero(0, 0);
+    const Bitmap base = noise(8, 8, 9);
+    for (const RasterOp op : {RasterOp::SrcCopy, RasterOp::SrcAnd, RasterOp::SrcPaint,
+                              RasterOp::NotSrcErase, RasterOp::Blackness}) {
+        bitBlt(empty, 0, 0, 10, 10, &base, 0, 0, op);
+        bitBltReference(zero, -1, -1, 10, 10, &base, 0, 0, op);
+        EXPECT_TRUE(empty.empty());
+        Bitmap dst = base;
+        bitBlt(dst, 0, 0, 8, 8, &zero, 0, 0, op == RasterOp::Blackness ? RasterOp::SrcCopy : op);
+        EXPECT_EQ(dst, base);
+    }
+    Bitmap dst = base;
+    bitBlt(dst, 0, 0, 8, 8, nullptr, 0, 0, RasterOp::SrcAnd);
+    EXPECT_EQ(dst, base);
+    maskedBlt(dst, 0, 0, 8, 8, zero, zero, 0, 0);
+    EXPECT_EQ(dst, base);
+    maskedBlt(empty, 0, 0, 8, 8, base, base, 0, 0);
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST(BlitDegenerate, BlacknessNeedsNoSource) {
+    Bitmap dst(4, 3);
+    dst.fill(kWhite);
+    bitBlt(dst, 1, 1, 100, 100, nullptr, 0, 0, RasterOp::Blackness);
+    EXPECT_EQ(dst, fromRows(4, 3, {kWhite, kWhite, kWhite, kWhite,  //
+                                   kWhite, kBlack, kBlack, kBlack,  //
+                                   kWhite, kBlack, kBlack, kBlack}));
+}
+
+} // namespace
+} // namespace jk::core
