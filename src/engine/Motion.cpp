@@ -1,0 +1,213 @@
+#include "engine/Motion.h"
+
+#include "engine/Arith16.h"
+#include "engine/SaverWindow.h"
+#include "platform/core/Blit.h"
+#include "platform/core/Random.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+namespace jk::engine {
+
+namespace {
+
+constexpr int kLastSlot = kActorSlots - 1;
+constexpr int kLastRecord = kPropRecords - 1;
+
+bool inSpriteTable(std::int16_t state) { return state >= 1 && state <= kLastState; }
+
+/// Draws one actor through its mask where the previous tick left it.
+void drawActor(SaverWindow& window, int i) {
+    SceneState& s = window.state();
+    const std::int16_t state = s.ActorState[i];
+    const core::Bitmap* view = findNumberedPicture(window, "imgView", state);
+    if (view == nullptr) return;
+    const core::Bitmap* mask = findNumberedPicture(window, "imgMask", state);
+    if (mask == nullptr) return;
+
+    const int w = s.SpriteWidth[state];
+    const int h = s.SpriteHeight[state];
+    const int sx = w * s.ActorFrame[i];
+    // Clipping cuts away what lies outside the frame and what lies outside the strip,
+    // which keeps the 10 rows below a turning hopper's 125-row strip as they were.
+    if (mask->width() == view->width() && mask->height() == view->height()) {
+        core::maskedBlt(s.FrameBitmap, s.ActorX[i], s.ActorY[i], w, h, *mask, *view, sx, 0);
+    } else {
+        core::bitBlt(s.FrameBitmap, s.ActorX[i], s.ActorY[i], w, h, mask, sx, 0,
+                     core::RasterOp::SrcAnd);
+        core::bitBlt(s.FrameBitmap, s.ActorX[i], s.ActorY[i], w, h, view, sx, 0,
+                     core::RasterOp::SrcPaint);
+    }
+}
+
+/// Actor steps 2..9: animation, movement, exits, top, landing, bottom, edges.
+void moveActor(SceneState& s, core::RandomSource& rng, int i) {
+    const std::int32_t W = s.FrameBitmap.width();
+    const std::int32_t H = s.FrameBitmap.height();
+    std::int16_t state = s.ActorState[i];
+
+    s.ActorFrame[i] = wrap16((s.ActorFrame[i] + s.ActorStep[i]) % (s.SpriteLastFrame[state] + 1));
+    s.ActorX[i] = add16(s.ActorX[i], s.ActorDX[i]);
+    s.ActorY[i] = add16(s.ActorY[i], s.ActorDY[i]);
+
+    if (s.ActorX[i] > W) {
+        s.ActorX[i] = -100;
+        s.ActorDY[i] = wrap16(8 - rng.random(16));
+        s.ActorDX[i] = wrap16(rng.random(12) + 2);
+    }
+    if (s.ActorX[i] < -133) {
+        s.ActorX[i] = wrap16(W);
+        s.ActorDY[i] = wrap16(8 - rng.random(16));
+        s.ActorDX[i] = neg16(rng.random(12) + 2);
+    }
+    if (s.ActorY[i] < 10) s.ActorDY[i] = abs16(s.ActorDY[i]);
+
+    if (state == 10 && s.ActorDY[i] >= 0) {
+        const std::int32_t h = s.SpriteHeight[10];
+        if (s.ActorY[i] + h + 30 >= H) {
+            if ((s.ActorFrame[i] == 0 || s.ActorFrame[i] == 1) && s.ActorY[i] + h <= H) {
+                s.ActorFrame[i] = 0;
+                s.ActorDY[i] = 0;
+                s.ActorDX[i] = 0;
+                s.ActorState[i] = 17;
+                state = 17;
+            } else if (s.ActorY[i] > H) {
+                s.ActorY[i] = neg16(h);
+            }
+        }
+    }
+    if (s.ActorY[i] + s.SpriteHeight[state] > H) s.ActorDY[i] = neg16(abs16(s.ActorDY[i]));
+
+    const auto startTurn = [&](std::int16_t turnState) {
+        s.ActorState[i] = turnState;
+        s.ActorFrame[i] = 0;
+        s.ActorStep[i] = 1;
+        s.ActorDX[i] = 0;
+        s.ActorDY[i] = 0;
+    };
+    if (state == 1 && s.ActorX[i] < 10) {
+        startTurn(8);
+    } else if (state == 2 && s.ActorX[i] > W - 100) {
+        startTurn(9);
+    } else if ((state == 5 && s.ActorX[i] < 10) || (state == 6 && s.ActorX[i] > W - 100)) {
+        s.ActorDX[i] = neg16(s.ActorDX[i]);
+    }
+}
+
+/// Same way (product above zero): exchange; otherwise, zero included: negate both.
+void meetSpeeds(std::int16_t& a, std::int16_t& b) {
+    if (static_cast<std::int32_t>(a) * b > 0) {
+        std::swap(a, b);
+    } else {
+        a = neg16(a);
+        b = neg16(b);
+    }
+}
+
+void collisionPass(SceneState& s) {
+    const int last = std::clamp<int>(s.ActorCount, -1, kLastSlot);
+    const int lastProp = std::clamp<int>(s.PropCount, -1, kLastRecord);
+    for (int i = 0; i <= last; ++i) {
+        if (s.ActorState[i] <= 2) {
+            for (int j = i + 1; j <= last; ++j) {
+                if (std::abs(sub16(s.ActorX[i], s.ActorX[j])) < 50 &&
+                    std::abs(sub16(s.ActorY[i], s.ActorY[j])) < 50) {
+                    meetSpeeds(s.ActorDY[i], s.ActorDY[j]);
+                    meetSpeeds(s.ActorDX[i], s.ActorDX[j]);
+                }
+            }
+        }
+        if (s.BackgroundsOn && (s.ActorState[i] == 3 || s.ActorState[i] == 4)) {
+            for (int k = 0; k <= lastProp; ++k) {
+                if (s.PropKind[k] != 7) continue;
+                const int dy = std::abs(sub16(add16(s.ActorY[i], 70), s.PropY[k]));
+                const bool bounce =
+                    s.ActorState[i] == 3
+                        ? std::abs(sub16(add16(s.ActorX[i], 30), s.PropX[k])) < 15 && dy < 20
+                        : std::abs(sub16(add16(s.ActorX[i], 10), s.PropX[k])) < 10 && dy < 20;
+                if (!bounce) continue;
+                s.ActorState[i] = s.ActorState[i] == 3 ? 4 : 3;
+                s.ActorX[i] = sub16(s.ActorX[i], 2 * s.ActorDX[i]);
+                s.ActorY[i] = add16(s.ActorY[i], 2 * s.ActorDY[i]);
+            }
+        }
+    }
+}
+
+void directionPass(SceneState& s, core::RandomSource& rng) {
+    for (int i = 0; i <= kLastSlot; ++i) {
+        std::int16_t& dx = s.ActorDX[i];
+        switch (s.ActorState[i]) {
+        case 1: if (dx > 0) s.ActorState[i] = 2; break;
+        case 2: if (dx < 0) s.ActorState[i] = 1; break;
+        case 3: dx = abs16(dx); break;
+        case 4: dx = neg16(abs16(dx)); break;
+        case 5: if (dx > 0) s.ActorState[i] = 6; break;
+        case 6: if (dx < 0) s.ActorState[i] = 5; break;
+        case 7: dx = neg16(abs16(dx)); break;
+        case 8:
+        case 9: {
+            const bool toRight = s.ActorState[i] == 8;
+            if (s.ActorFrame[i] < s.SpriteLastFrame[s.ActorState[i]]) break;
+            s.ActorState[i] = toRight ? 2 : 1;
+            s.ActorFrame[i] = 0;
+            const std::int16_t speed = wrap16(rng.random(12) + 2);
+            dx = toRight ? speed : neg16(speed);
+            // Stepped back by the new speed, so the first move returns it to where it turned.
+            s.ActorX[i] = sub16(s.ActorX[i], dx);
+            s.ActorDY[i] = wrap16(4 - rng.random(8));
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+/// The outline of a held brick over everything else, with NOTSRCERASE.
+void drawOutline(SaverWindow& window) {
+    SceneState& s = window.state();
+    const OutlineShape& o = s.shpOutline;
+    if (o.Tag == -1) return;
+    const core::Bitmap* mask = findNumberedPicture(window, "imgLogoMask", o.Tag);
+    if (mask == nullptr) return;
+    core::bitBlt(s.FrameBitmap, o.Left, o.Top, o.Width, o.Height, mask, 0, 0,
+                 core::RasterOp::NotSrcErase);
+}
+
+} // namespace
+
+const core::Bitmap* findNumberedPicture(const SaverWindow& window, std::string_view prefix,
+                                        int number) {
+    char name[32];
+    const std::size_t n = std::min(prefix.size(), sizeof name - 12);
+    std::copy_n(prefix.data(), n, name);
+    const auto end = std::to_chars(name + n, name + sizeof name, number).ptr;
+    return window.findPicture(std::string_view(name, static_cast<std::size_t>(end - name)));
+}
+
+void subControlSkeleton(SaverWindow& window) {
+    SceneState& s = window.state();
+    core::RandomSource& rng = window.random();
+
+    core::bitBlt(s.FrameBitmap, 0, 0, s.FrameBitmap.width(), s.FrameBitmap.height(),
+                 &s.BackdropBitmap, 0, 0, core::RasterOp::SrcCopy);
+
+    for (int i = 0; i <= kLastSlot; ++i) {
+        // Only states of the sprite table are ever set; anything else is left alone
+        // rather than read past the table.
+        if (!inSpriteTable(s.ActorState[i])) continue;
+        drawActor(window, i);
+        moveActor(s, rng, i);
+    }
+    collisionPass(s);
+    directionPass(s, rng);
+    drawOutline(window);
+
+    window.presentFrame(s.FrameBitmap, s.FrameLeft, s.FrameTop);
+    // Realising the shared palette has nothing to do on a true-colour frame: the
+    // pictures were turned into the frame's own pixel format when they were loaded.
+}
+
+} // namespace jk::engine

@@ -1,0 +1,23 @@
+#pragma once
+// One frame of the saver: the backdrop copied into the frame, every actor drawn
+// through its mask and moved, collisions and directions settled, the outline of a
+// held brick drawn, and the frame shown.
+
+#include <string_view>
+
+namespace jk::core {
+class Bitmap;
+}
+
+namespace jk::engine {
+
+class SaverWindow;
+
+/// The five passes of one tick's frame, in order; presents the frame at the end.
+void subControlSkeleton(SaverWindow& window);
+
+/// The hidden picture named prefix followed by number in decimal, or null.
+const core::Bitmap* findNumberedPicture(const SaverWindow& window, std::string_view prefix,
+                                        int number);
+
+} // namespace jk::engine

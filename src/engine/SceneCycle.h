@@ -1,0 +1,30 @@
+#pragma once
+// The scene cycle: counting ticks and, when a scene's time is up, choosing the
+// next scene from the scene letters and building it.
+
+#include <cstdint>
+
+namespace jk::core {
+class RandomSource;
+}
+
+namespace jk::engine {
+
+class SaverWindow;
+struct SceneState;
+
+/// The scene letters that mean "A or B at random" rather than a cycle.
+inline constexpr const char* kRandomSceneMarker = "ABCDEFGHIJK";
+
+/// A scene letter's code: its character code minus 64 ('@' 0, 'A' 1 … 'L' 12).
+int letterCode(char letter);
+/// The letter table: the next SceneKind for a letter code, reduced modulo 24.
+std::int16_t nextSceneKind(int code, std::int16_t current, core::RandomSource& random);
+/// The next scene's letter code; advances CurrentLetter unless the letters are the marker.
+int findLetterCode(SceneState& s, core::RandomSource& random);
+/// The scene change: next SceneKind, bricks saved in brick play, actors, backdrop.
+void changeScene(SaverWindow& window);
+/// Counts one tick and changes the scene when its time is up; true when it changed.
+bool countTickAndChangeScene(SaverWindow& window);
+
+} // namespace jk::engine
