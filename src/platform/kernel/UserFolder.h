@@ -10,5 +10,7 @@ namespace jk::kernel {
 std::filesystem::path userFolder();
 /// Creates the user folder and missing parents (mode 0700); true when it exists afterwards.
 bool ensureUserFolder();
+/// Creates a folder and its missing parents with mode 0700; true when it is a folder afterwards.
+bool ensureFolder(const std::filesystem::path& folder);
 
 } // namespace jk::kernel
