@@ -1,1 +1,305 @@
 #include "platform/kernel/ProfileFile.h"
+
+#include "platform/kernel/Files.h"
+#include "platform/kernel/UserFolder.h"
+
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+// How the settings file is read and written. The rules aim at what the old
+// settings service gave for the same bytes, and at never failing on odd files:
+//
+// - The file is bytes (Latin-1 text). A UTF-8 byte order mark at its very start
+//   is skipped for reading and kept on writing.
+// - A line ends at LF, CR LF or a lone CR; the last line needs no line end.
+//   Lines may be of any length; a value handed back is cut to the caller's buffer.
+// - A section starts at a line whose first non-blank character is '[' and that
+//   holds a ']': the name is what lies between them, trimmed; text after the ']'
+//   is ignored. A "[name" line without ']' is not a header (so the keys under it
+//   stay in the section before it).
+// - A key line is any other line holding '=': the name is the text before the
+//   first '=', the value the text after it, both trimmed of blanks and tabs. So
+//   "Change = 2" reads "2", and "DeathNotice1= " reads as an empty value.
+// - Lines without '=', blank lines, lines starting with ';' and key lines before
+//   the first header are never found, and are kept as they are on writing.
+// - Names compare without regard to ASCII case. A section name that occurs
+//   twice: only the first one counts. A key that occurs twice in it: the first
+//   one counts, and the writer replaces that one.
+// - Binary bytes are ordinary characters, except that a value handed back ends
+//   at its first NUL byte (the service hands out C strings).
+// - The writer puts "key=value" with the value as it stands; it adds a missing
+//   key after the last non-blank line of its section and a missing section at
+//   the end of the file, using the file's own line end (LF for a new file).
+//   Names or values holding a line break, a '=' in a key or a ']' in a section
+//   name would change other lines, so such a write is refused.
+// - Every write replaces the file atomically (temporary file, fsync, rename): a
+//   crash or a full disk never leaves a torn or emptied settings file, which the
+//   old service could.
+
+namespace jk::kernel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Settings files are tiny; anything larger is not ours to rewrite.
+constexpr std::uintmax_t kMaxFileSize = 16u << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+struct Line {
+    std::string_view text;   // without its line end
+    std::string_view ending; // "", "\n", "\r\n" or "\r"
+};
+
+enum class LineKind { Other, Section, Key };
+
+struct Parsed {
+    LineKind kind = LineKind::Other;
+    std::string_view name;
+    std::string_view value;
+};
+
+Parsed classify(std::string_view text)
+{
+    std::string_view t = trim(text);
+    if (t.empty() || t.front() == ';')
+        return {};
+    if (t.front() == '[') {
+        std::size_t close = t.find(']');
+        if (close != std::string_view::npos)
+            return {LineKind::Section, trim(t.substr(1, close - 1)), {}};
+    }
+    std::size_t equals = t.find('=');
+    if (equals == std::string_view::npos)
+        return {};
+    return {LineKind::Key, trim(t.substr(0, equals)), trim(t.substr(equals + 1))};
+}
+
+std::vector<Line> splitLines(std::string_view content)
+{
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back({content.substr(start), {}});
+            break;
+        }
+        std::size_t next = end + 1;
+        if (content[end] == '\r' && next < content.size() && content[next] == '\n')
+            ++next;
+        lines.push_back({content.substr(start, end - start), content.substr(end, next - end)});
+        start = next;
+    }
+    return lines;
+}
+
+enum class FileState { Missing, Read, Unreadable };
+
+FileState readWholeFile(const fs::path& path, std::string& content)
+{
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status))
+        return FileState::Missing;
+    if (!fs::is_regular_file(status))
+        return FileState::Unreadable;
+    std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > kMaxFileSize)
+        return FileState::Unreadable;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return FileState::Unreadable;
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad() || content.size() > kMaxFileSize)
+        return FileState::Unreadable;
+    return FileState::Read;
+}
+
+std::string_view withoutByteOrderMark(std::string_view content)
+{
+    if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        content.remove_prefix(kByteOrderMark.size());
+    return content;
+}
+
+/// Index of the first header line of the section, if any.
+std::optional<std::size_t> findSection(const std::vector<Line>& lines, std::string_view section)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Parsed p = classify(lines[i].text);
+        if (p.kind == LineKind::Section && sameName(p.name, section))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::string cut(std::string_view text, std::size_t bufferSize)
+{
+    if (bufferSize == 0)
+        return {};
+    return std::string(text.substr(0, bufferSize - 1));
+}
+
+bool hasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+} // namespace
+
+fs::path resolveProfilePath(const fs::path& file)
+{
+    fs::path path = file;
+    if (path.is_relative()) {
+        fs::path folder = userFolder();
+        if (folder.empty())
+            return {};
+        path = folder / file;
+    }
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec)) || !path.has_filename())
+        return path;
+    // File names here do not tell case apart: take an existing spelling. With
+    // several, the first in byte order, so every spelling finds the same file.
+    const std::string wanted = path.filename().string();
+    std::optional<std::string> best;
+    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (sameName(name, wanted) && (!best || name < *best))
+            best = std::move(name);
+    }
+    return best ? path.parent_path() / *best : path;
+}
+
+fs::path settingsFile()
+{
+    return resolveProfilePath("Control.ini");
+}
+
+std::string readProfileString(const fs::path& file, std::string_view section, std::string_view key,
+                              std::string_view defaultValue, std::size_t bufferSize)
+{
+    std::string content;
+    fs::path path = resolveProfilePath(file);
+    if (path.empty() || readWholeFile(path, content) != FileState::Read)
+        return cut(defaultValue, bufferSize);
+    const std::vector<Line> lines = splitLines(withoutByteOrderMark(content));
+    std::optional<std::size_t> header = findSection(lines, section);
+    if (!header)
+        return cut(defaultValue, bufferSize);
+    for (std::size_t i = *header + 1; i < lines.size(); ++i) {
+        Parsed p = classify(lines[i].text);
+        if (p.kind == LineKind::Section)
+            break;
+        if (p.kind == LineKind::Key && sameName(p.name, key)) {
+            std::string_view value = p.value.substr(0, p.value.find('\0'));
+            return cut(value, bufferSize);
+        }
+    }
+    return cut(defaultValue, bufferSize);
+}
+
+bool writeProfileString(const fs::path& file, std::string_view section, std::string_view key,
+                        std::string_view value)
+{
+    if (hasLineBreak(section) || section.find(']') != std::string_view::npos)
+        return false;
+    std::string_view keyName = trim(key);
+    if (keyName.empty() || hasLineBreak(key) || key.find('=') != std::string_view::npos
+        || keyName.front() == '[' || keyName.front() == ';' || hasLineBreak(value))
+        return false;
+
+    const fs::path path = resolveProfilePath(file);
+    if (path.empty())
+        return false;
+    std::string old;
+    if (readWholeFile(path, old) == FileState::Unreadable)
+        return false;
+
+    const bool hasMark = std::string_view(old).substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    std::vector<Line> lines = splitLines(withoutByteOrderMark(old));
+    std::string_view newline = "\n";
+    for (const Line& line : lines) {
+        if (!line.ending.empty()) {
+            newline = line.ending;
+            break;
+        }
+    }
+    const std::string keyLine = std::string(key) + "=" + std::string(value);
+    const std::string headerLine = "[" + std::string(section) + "]";
+
+    // New lines live here; a deque keeps them in place, so the views in lines stay valid.
+    std::deque<std::string> added;
+    auto insertAt = [&](std::size_t index, std::string text) {
+        added.push_back(std::move(text));
+        if (index > 0 && lines[index - 1].ending.empty())
+            lines[index - 1].ending = newline;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), Line{added.back(), newline});
+    };
+
+    if (std::optional<std::size_t> header = findSection(lines, section)) {
+        std::size_t insertPoint = *header + 1;
+        bool replaced = false;
+        for (std::size_t i = *header + 1; i < lines.size(); ++i) {
+            Parsed p = classify(lines[i].text);
+            if (p.kind == LineKind::Section)
+                break;
+            if (p.kind == LineKind::Key && sameName(p.name, key)) {
+                added.push_back(keyLine);
+                lines[i].text = added.back();
+                replaced = true;
+                break;
+            }
+            if (!trim(lines[i].text).empty())
+                insertPoint = i + 1;
+        }
+        if (!replaced)
+            insertAt(insertPoint, keyLine);
+    } else {
+        if (!lines.empty() && !trim(lines.back().text).empty())
+            insertAt(lines.size(), std::string());
+        insertAt(lines.size(), headerLine);
+        insertAt(lines.size(), keyLine);
+    }
+
+    std::string content = hasMark ? std::string(kByteOrderMark) : std::string();
+    for (const Line& line : lines) {
+        content.append(line.text);
+        content.append(line.ending);
+    }
+    if (content == old)
+        return true;
+    if (!ensureFolder(path.parent_path()))
+        return false;
+    return writeFileAtomically(path, content);
+}
+
+} // namespace jk::kernel
