@@ -1,0 +1,97 @@
+#pragma once
+// The test host: no display. A test injects input and moves the clock; it reads
+// back what each window shows, the pointer and the message boxes. Waiting jumps
+// the clock to the deadline, so a run of timer ticks takes no real time.
+
+#include "platform/core/Bitmap.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Host.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace jk::headless {
+
+class HeadlessHost : public ui::Host {
+public:
+    struct Window {
+        ui::WindowSpec spec;
+        ui::Size size;
+        bool visible = false;
+        bool destroyed = false;
+        int raised = 0;          ///< times brought to the front
+        core::Bitmap shown;      ///< the client area as last presented
+        int lastX = 0, lastY = 0;  ///< where the last bitmap went
+        int presents = 0;
+    };
+    struct Message {
+        std::string text, caption;
+        ui::MessageIcon icon;
+        ui::MessageButtons buttons;
+    };
+
+    explicit HeadlessHost(int screenWidth = 640, int screenHeight = 480);
+
+    // Input, queued for the loop.
+    void keyDown(ui::WindowId window, ui::KeyCode key);
+    void mouseDown(ui::WindowId window, ui::MouseButton button, int x, int y);
+    void mouseMove(ui::WindowId window, int x, int y);
+    void mouseUp(ui::WindowId window, ui::MouseButton button, int x, int y);
+    void closeRequest(ui::WindowId window);
+    void advance(std::uint64_t ms) { m_now += ms; }
+    /// Called when the loop would wait with nothing queued; a script injects the next input
+    /// here. Unset, or when it queues nothing, waiting simply moves the clock on.
+    std::function<void()> onIdle;
+    /// The answer every message box gives.
+    ui::MessageResult messageAnswer = ui::MessageResult::Ok;
+
+    // Read-back.
+    const Window* window(ui::WindowId id) const;
+    const std::vector<Message>& messages() const { return m_messages; }
+    bool pointerVisible() const { return m_pointerVisible; }
+    /// The shape shown, or null for the default arrow.
+    const ui::Cursor* pointerShape() const;
+    int pointerX() const { return m_pointerX; }
+    int pointerY() const { return m_pointerY; }
+    std::size_t pendingEvents() const { return m_events.size(); }
+
+    // ui::Host
+    ui::WindowId createWindow(const ui::WindowSpec& spec) override;
+    void destroyWindow(ui::WindowId window) override;
+    void showWindow(ui::WindowId window, bool visible) override;
+    void raiseWindow(ui::WindowId window) override;
+    ui::Size windowSize(ui::WindowId window) const override;
+    std::optional<ui::HostEvent> pollEvent() override;
+    std::uint64_t nowMs() const override { return m_now; }
+    void waitEvent(std::uint64_t deadlineMs) override;
+    ui::CursorId createCursor(const ui::Cursor& cursor) override;
+    void setCursor(ui::CursorId cursor) override { m_cursor = cursor; }
+    void showPointer(bool visible) override { m_pointerVisible = visible; }
+    void warpPointer(int x, int y) override;
+    void present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) override;
+    ui::Size screenSize() const override { return m_screen; }
+    ui::MessageResult messageBox(const std::string& text, const std::string& caption,
+                                 ui::MessageIcon icon, ui::MessageButtons buttons) override;
+
+private:
+    Window* find(ui::WindowId id);
+    void push(ui::HostEvent event);
+
+    ui::Size m_screen;
+    std::uint64_t m_now = 0;
+    std::map<ui::WindowId, Window> m_windows;
+    ui::WindowId m_nextWindow = 1;
+    std::deque<ui::HostEvent> m_events;
+    std::vector<ui::Cursor> m_cursors;  // id n is m_cursors[n - 1]
+    ui::CursorId m_cursor = 0;
+    bool m_pointerVisible = true;
+    int m_pointerX = 0, m_pointerY = 0;
+    std::vector<Message> m_messages;
+};
+
+} // namespace jk::headless

@@ -1,0 +1,59 @@
+#pragma once
+// The host on a real display, through SDL2. This folder is the only place that
+// includes SDL; the rest of the program sees only ui::Host.
+
+#include "platform/ui/Host.h"
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace jk::sdl {
+
+/// No display could be opened; what() is one line for stderr.
+class NoDisplay : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SdlOptions {
+    /// Accept SDL's offscreen or dummy video driver (a test harness); otherwise they
+    /// count as no display.
+    bool allowOffscreen = false;
+    /// Present through a streaming texture instead of the window surface (measured
+    /// slower; kept for the benchmark).
+    bool useTexture = false;
+};
+
+class SdlHost : public ui::Host {
+public:
+    /// Opens the display; throws NoDisplay when there is none.
+    explicit SdlHost(const SdlOptions& options = {});
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    ui::WindowId createWindow(const ui::WindowSpec& spec) override;
+    void destroyWindow(ui::WindowId window) override;
+    void showWindow(ui::WindowId window, bool visible) override;
+    void raiseWindow(ui::WindowId window) override;
+    ui::Size windowSize(ui::WindowId window) const override;
+    std::optional<ui::HostEvent> pollEvent() override;
+    std::uint64_t nowMs() const override;
+    void waitEvent(std::uint64_t deadlineMs) override;
+    ui::CursorId createCursor(const ui::Cursor& cursor) override;
+    void setCursor(ui::CursorId cursor) override;
+    void showPointer(bool visible) override;
+    void warpPointer(int x, int y) override;
+    void present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) override;
+    ui::Size screenSize() const override;
+    ui::MessageResult messageBox(const std::string& text, const std::string& caption,
+                                 ui::MessageIcon icon, ui::MessageButtons buttons) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace jk::sdl

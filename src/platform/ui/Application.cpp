@@ -1,0 +1,176 @@
+#include "platform/ui/Application.h"
+
+#include "platform/ui/Form.h"
+#include "platform/ui/Signals.h"
+#include "platform/ui/Timer.h"
+
+#include <algorithm>
+
+namespace jk::ui {
+namespace {
+
+// The loop wakes at least this often, so a signal is seen even when nothing is due.
+constexpr std::uint64_t kLongestWaitMs = 100;
+
+} // namespace
+
+Application::Application(Host& host) : m_host(host) {}
+
+Application::~Application() { destroyAll(); }
+
+void Application::adopt(std::unique_ptr<Form> form) {
+    Form& ref = *form;
+    m_forms.push_back(std::move(form));
+    ref.runCreate();
+}
+
+void Application::destroyAll() {
+    m_ending = true;
+    m_modal.clear();
+    for (auto it = m_forms.rbegin(); it != m_forms.rend(); ++it) (*it)->runDestroy();
+    while (!m_forms.empty()) m_forms.pop_back();
+}
+
+int Application::run() {
+    try {
+        if (m_endRequested) throw EndAtOnce{};
+        if (Form* main = mainForm(); main && !main->visible() && !m_quit) main->show();
+        while (pump(true)) {}
+    } catch (const EndAtOnce&) {
+    }
+    destroyAll();
+    return m_exitCode;
+}
+
+int Application::execute(const std::function<void()>& startup) {
+    try {
+        startup();
+    } catch (const EndAtOnce&) {
+        destroyAll();
+        return m_exitCode;
+    }
+    return run();
+}
+
+void Application::terminate(int exitCode) {
+    m_exitCode = exitCode;
+    if (m_ending) return;  // the ending under way goes on; only the code changes
+    m_endRequested = true;
+    throw EndAtOnce{};
+}
+
+bool Application::pump(bool wait) {
+    if (m_quit || m_forms.empty()) return false;
+    if (wait) {
+        const std::uint64_t now = m_host.nowMs();
+        std::uint64_t deadline = now + kLongestWaitMs;
+        for (const Timer* t : m_timers)
+            if (t->enabled() && t->interval() > 0) deadline = std::min(deadline, t->dueMs());
+        for (const auto& f : m_forms)
+            if (f->m_dirty && f->m_visible) deadline = now;
+        if (deadline > now) m_host.waitEvent(deadline);
+    }
+    processMessages();
+    return !m_quit;
+}
+
+void Application::processMessages() {
+    checkSignals();
+    while (auto event = m_host.pollEvent()) {
+        handleEvent(*event);
+        if (m_forms.empty()) return;
+    }
+    for (const auto& f : m_forms) f->paintIfDirty();
+    fireTimers();
+}
+
+void Application::checkSignals() {
+    if (!TerminationSignals::take()) return;
+    if (onTerminateRequest) onTerminateRequest();
+    else terminate(1);
+}
+
+bool Application::handleEvent(const HostEvent& event) {
+    Form* form = formOf(event.window);
+    if (!form) return false;
+    // While a form is shown modally the others take no input, not even the close box.
+    if (!m_modal.empty() && form != m_modal.back()) return false;
+    try {
+        form->dispatch(event);
+    } catch (const std::exception& error) {
+        showError(error);
+    }
+    return true;
+}
+
+void Application::fireTimers() {
+    const std::vector<Timer*> timers = m_timers;  // a tick may add timers
+    for (Timer* t : timers) {
+        if (std::find(m_timers.begin(), m_timers.end(), t) == m_timers.end()) continue;
+        try {
+            t->fireIfDue(m_host.nowMs());
+        } catch (const std::exception& error) {
+            showError(error);
+        }
+    }
+}
+
+Form* Application::formOf(WindowId window) const {
+    for (const auto& f : m_forms)
+        if (f->window() == window) return f.get();
+    return nullptr;
+}
+
+int Application::runModal(Form& form) {
+    form.m_modalResult = kModalNone;
+    form.show();
+    m_modal.push_back(&form);
+    struct Pop {
+        std::vector<Form*>& stack;
+        ~Pop() {
+            if (!stack.empty()) stack.pop_back();
+        }
+    } pop{m_modal};
+    while (form.m_visible && form.m_modalResult == kModalNone && pump(true)) {}
+    form.hide();
+    return form.m_modalResult == kModalNone ? kModalCancel : form.m_modalResult;
+}
+
+void Application::removeTimer(Timer* timer) {
+    m_timers.erase(std::remove(m_timers.begin(), m_timers.end(), timer), m_timers.end());
+}
+
+void Application::registerCursor(int number, const Cursor& cursor) {
+    if (number == 0) return;  // 0 always stands for the arrow
+    m_cursors[number] = m_host.createCursor(cursor);
+    if (number == m_cursor) setCursor(number);
+}
+
+void Application::setCursor(int number) {
+    m_cursor = number;
+    const auto it = m_cursors.find(number);
+    m_host.setCursor(it == m_cursors.end() ? 0 : it->second);
+}
+
+int Application::showCursor(bool show) {
+    const bool wasShown = m_showCount >= 0;
+    m_showCount += show ? 1 : -1;
+    if (wasShown != (m_showCount >= 0)) m_host.showPointer(m_showCount >= 0);
+    return m_showCount;
+}
+
+void Application::movePointer(int x, int y) { m_host.warpPointer(x, y); }
+int Application::screenWidth() const { return m_host.screenSize().width; }
+int Application::screenHeight() const { return m_host.screenSize().height; }
+
+MessageResult Application::messageBox(const std::string& text, const std::string& caption,
+                                      MessageIcon icon, MessageButtons buttons) {
+    return m_host.messageBox(text, caption, icon, buttons);
+}
+
+void Application::showError(const std::exception& error) {
+    messageBox(std::string(error.what()) + ".", m_title.substr(0, 63), MessageIcon::Stop,
+               MessageButtons::Ok);
+}
+
+} // namespace jk::ui

@@ -1,0 +1,112 @@
+#pragma once
+// The application object: its title, its forms (the first created is the main
+// window), the message loop, the cursor list and the show-cursor counter, and
+// ending the program at once with an exit code.
+
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Host.h"
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace jk::ui {
+
+class Form;
+class Timer;
+
+class Application {
+public:
+    explicit Application(Host& host);
+    /// Destroys the forms still alive (each FormDestroy runs once).
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    Host& host() const { return m_host; }
+    const std::string& title() const { return m_title; }
+    void setTitle(std::string title) { m_title = std::move(title); }
+
+    /// Creates a form, T(app, args...), and runs its FormCreate before returning. An
+    /// error raised in FormCreate is shown in a message box and skips the rest of it;
+    /// the form is still created. The first form created is the main window.
+    template <class T, class... Args> T& createForm(Args&&... args) {
+        auto form = std::make_unique<T>(*this, std::forward<Args>(args)...);
+        T& ref = *form;
+        adopt(std::move(form));
+        return ref;
+    }
+    Form* mainForm() const { return m_forms.empty() ? nullptr : m_forms.front().get(); }
+
+    /// The message loop: shows the main window if it is hidden, runs until the main
+    /// window closes (exit code 0) or terminate(), destroys every form and returns the code.
+    int run();
+    /// Runs startup (creating and showing forms), then the loop; an end at once asked
+    /// during startup is honoured the same way. Returns the exit code.
+    int execute(const std::function<void()>& startup);
+    /// Handles every waiting message (input, due timers, painting) and returns when
+    /// none is left. An end at once passes through it to run().
+    void processMessages();
+    /// Ends the program at once: abandons the current handler and the loop. While the
+    /// program is already ending it only replaces the exit code and returns.
+    void terminate(int exitCode);
+    bool ending() const { return m_ending; }
+    int exitCode() const { return m_exitCode; }
+    /// Called from the loop when SIGTERM, SIGINT or SIGHUP arrived; unset, it ends with code 1.
+    std::function<void()> onTerminateRequest;
+
+    /// Registers a pointer shape under a number (a number registered again is replaced).
+    void registerCursor(int number, const Cursor& cursor);
+    /// The pointer shape of every window; 0 or an unregistered number is the arrow.
+    void setCursor(int number);
+    int cursor() const { return m_cursor; }
+    /// Steps the display counter up (show) or down; the pointer shows while it is 0 or
+    /// more. Returns the new count; it starts at 0.
+    int showCursor(bool show);
+    /// Moves the pointer to a point of the screen.
+    void movePointer(int x, int y);
+    int screenWidth() const;
+    int screenHeight() const;
+    MessageResult messageBox(const std::string& text, const std::string& caption,
+                             MessageIcon icon, MessageButtons buttons);
+    /// Reports an error the way the platform does: what() and a full stop, captioned
+    /// with the first 63 characters of the title, a stop icon and an OK button.
+    void showError(const std::exception& error);
+
+private:
+    friend class Form;
+    friend class Timer;
+    struct EndAtOnce {};  // unwinds to run()/execute(); deliberately not a std::exception
+
+    void adopt(std::unique_ptr<Form> form);
+    void destroyAll();
+    /// One round: events, painting, due timers, signals. With wait, sleeps first
+    /// until something is due. Returns false when the loop should stop.
+    bool pump(bool wait);
+    bool handleEvent(const HostEvent& event);
+    void fireTimers();
+    void checkSignals();
+    Form* formOf(WindowId window) const;
+    int runModal(Form& form);
+    void addTimer(Timer* timer) { m_timers.push_back(timer); }
+    void removeTimer(Timer* timer);
+
+    Host& m_host;
+    std::string m_title;
+    std::vector<std::unique_ptr<Form>> m_forms;
+    std::vector<Timer*> m_timers;
+    std::map<int, CursorId> m_cursors;
+    int m_cursor = 0;
+    int m_showCount = 0;
+    bool m_quit = false;    // the main window closed: the loop ends by itself
+    bool m_ending = false;  // forms are being destroyed
+    bool m_endRequested = false;
+    int m_exitCode = 0;
+    std::vector<Form*> m_modal;  // innermost last
+};
+
+} // namespace jk::ui

@@ -1,0 +1,95 @@
+#pragma once
+// The one interface between the window layer and what actually shows it: a real
+// display (the SDL host) or the test host. Everything the forms, timers and
+// cursors need of a screen passes through here, and nothing else does.
+
+#include "platform/ui/Input.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace jk::core {
+class Bitmap;
+}
+
+namespace jk::ui {
+
+class Cursor;
+
+using WindowId = std::uint32_t;  ///< 0 is no window
+using CursorId = std::uint32_t;  ///< 0 is the default arrow
+
+enum class WindowKind {
+    FullScreen,  ///< borderless, topmost, covering the whole screen
+    Dialog,      ///< a fixed-size frame with a close box, centred, topmost
+};
+
+struct WindowSpec {
+    WindowKind kind = WindowKind::FullScreen;
+    int clientWidth = 0;   ///< dialogs only; a full-screen window takes the screen's size
+    int clientHeight = 0;
+    std::string caption;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+enum class MessageIcon { None, Information, Warning, Stop };
+enum class MessageButtons { Ok, OkCancel, YesNo };
+enum class MessageResult { Ok, Cancel, Yes, No };
+
+/// One input event. Positions are in the window's client coordinates and may lie
+/// outside it while a button is held.
+struct HostEvent {
+    enum class Type { KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest };
+    Type type = Type::MouseMove;
+    WindowId window = 0;
+    KeyCode key = 0;
+    MouseButton button = MouseButton::Left;
+    int x = 0;
+    int y = 0;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    /// Creates a hidden window; returns 0 when it cannot.
+    virtual WindowId createWindow(const WindowSpec& spec) = 0;
+    virtual void destroyWindow(WindowId window) = 0;
+    virtual void showWindow(WindowId window, bool visible) = 0;
+    /// Brings a window to the front and gives it the keyboard.
+    virtual void raiseWindow(WindowId window) = 0;
+    /// The window's client size.
+    virtual Size windowSize(WindowId window) const = 0;
+
+    /// Takes the next waiting event, if any.
+    virtual std::optional<HostEvent> pollEvent() = 0;
+    /// Milliseconds of a steady clock.
+    virtual std::uint64_t nowMs() const = 0;
+    /// Sleeps until an event is waiting or the clock reaches deadlineMs.
+    virtual void waitEvent(std::uint64_t deadlineMs) = 0;
+
+    /// Makes a pointer shape the host can show; 0 when it cannot.
+    virtual CursorId createCursor(const Cursor& cursor) = 0;
+    /// The pointer shape over every window of the program (0 = the arrow).
+    virtual void setCursor(CursorId cursor) = 0;
+    virtual void showPointer(bool visible) = 0;
+    /// Moves the pointer to a point of the screen.
+    virtual void warpPointer(int x, int y) = 0;
+
+    /// Copies a bitmap into the window's client area with its top-left corner at
+    /// (x, y); what falls outside is clipped, the rest of the window is kept.
+    virtual void present(WindowId window, const core::Bitmap& bitmap, int x, int y) = 0;
+
+    virtual Size screenSize() const = 0;
+    /// Shows a message box and waits for its answer.
+    virtual MessageResult messageBox(const std::string& text, const std::string& caption,
+                                     MessageIcon icon, MessageButtons buttons) = 0;
+};
+
+} // namespace jk::ui

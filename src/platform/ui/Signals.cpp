@@ -1,0 +1,34 @@
+#include "platform/ui/Signals.h"
+
+#include <csignal>
+
+namespace jk::ui {
+namespace {
+
+volatile std::sig_atomic_t g_arrived = 0;
+
+extern "C" void onSignal(int) { g_arrived = 1; }
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_previous[3];
+
+} // namespace
+
+TerminationSignals::TerminationSignals() {
+    struct sigaction action{};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+}
+
+TerminationSignals::~TerminationSignals() {
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+}
+
+bool TerminationSignals::take() {
+    if (!g_arrived) return false;
+    g_arrived = 0;
+    return true;
+}
+
+} // namespace jk::ui

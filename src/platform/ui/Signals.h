@@ -1,0 +1,20 @@
+#pragma once
+// SIGTERM, SIGINT and SIGHUP turned into a flag that the message loop reads each
+// round (Application::onTerminateRequest), so the program ends through its own
+// shutdown instead of dying inside a handler.
+
+namespace jk::ui {
+
+class TerminationSignals {
+public:
+    /// Installs the handlers; the previous ones come back when this is destroyed.
+    TerminationSignals();
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    /// True once if a signal arrived since the last call (async-signal-safe to set).
+    static bool take();
+};
+
+} // namespace jk::ui
