@@ -2,7 +2,8 @@
 # ignored) into a C++ table of string resources. The file is read as bytes, so
 # Latin-1 texts pass through unchanged; every byte outside printable ASCII is
 # written as an octal escape.
-#   cmake -DINPUT=<txt> -DOUTPUT=<cpp> -P GenerateStringTable.cmake
+#   cmake -DINPUT=<txt> -DOUTPUT=<cpp> [-DQUIET=ON] -P GenerateStringTable.cmake
+cmake_minimum_required(VERSION 3.25)
 
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" hexLength)
@@ -35,12 +36,16 @@ while(TRUE)
   if(line STREQUAL "" OR line MATCHES "^23")
     # blank line or comment
   elseif(NOT parts)
-    message(WARNING "${INPUT}:${lineNumber}: not an '<id> <text>' line, skipped")
+    if(NOT QUIET)
+      message(WARNING "${INPUT}:${lineNumber}: not an '<id> <text>' line, skipped")
+    endif()
   else()
     string(REGEX REPLACE "3([0-9])" "\\1" id "${idHex}")
     math(EXPR id "${id}")
     if(seenIds MATCHES ";${id};")
-      message(WARNING "${INPUT}:${lineNumber}: string ${id} given twice, the first is kept")
+      if(NOT QUIET)
+        message(WARNING "${INPUT}:${lineNumber}: string ${id} given twice, the first is kept")
+      endif()
     else()
       string(APPEND seenIds "${id};")
       set(literal "")
@@ -50,8 +55,10 @@ while(TRUE)
         string(SUBSTRING "${textHex}" ${i} 2 b)
         math(EXPR i "${i} + 2")
         math(EXPR code "0x${b}")
-        # Printable ASCII except the quote and the backslash goes in as it is.
-        if(code GREATER_EQUAL 32 AND code LESS 127 AND NOT code EQUAL 34 AND NOT code EQUAL 92)
+        # Printable ASCII goes in as it is, except the quote, the backslash and
+        # the question mark (which could start a trigraph).
+        if(code GREATER_EQUAL 32 AND code LESS 127 AND NOT code EQUAL 34 AND NOT code EQUAL 92
+           AND NOT code EQUAL 63)
           string(ASCII ${code} ch)
           string(APPEND literal "${ch}")
         else()

@@ -184,11 +184,11 @@ fs::path resolveProfilePath(const fs::path& file)
             return {};
         path = folder / file;
     }
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(path, ec)) || !path.has_filename())
+    if (!path.has_filename())
         return path;
     // File names here do not tell case apart: take an existing spelling. With
     // several, the first in byte order, so every spelling finds the same file.
+    std::error_code ec;
     const std::string wanted = path.filename().string();
     std::optional<std::string> best;
     for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
