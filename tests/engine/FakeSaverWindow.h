@@ -1,0 +1,132 @@
+#pragma once
+// A saver window for tests: hand-made pictures by name, a pointer counter, a
+// record of presented frames and a scripted generator that hands out queued
+// draws, failing the test when a draw's range is not the expected one or when
+// the script runs dry.
+
+#include "engine/SaverWindow.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jk::test {
+
+/// Hands out queued values; each queued draw names the range it expects.
+class ScriptedRandom final : public core::RandomSource {
+public:
+    struct Draw {
+        std::int32_t n;      ///< the expected argument of Random(n)
+        std::int32_t value;  ///< what the draw returns
+    };
+
+    /// Queues Random(n) returning value; value must lie in 0..n-1 (0 for n <= 0).
+    void expect(std::int32_t n, std::int32_t value) {
+        EXPECT_TRUE(n <= 0 ? value == 0 : value >= 0 && value < n)
+            << "scripted Random(" << n << ") cannot return " << value;
+        m_queue.push_back({n, value});
+    }
+    void expect(std::initializer_list<Draw> draws) {
+        for (const Draw& d : draws) expect(d.n, d.value);
+    }
+    void expectAll(const std::vector<Draw>& draws) {
+        for (const Draw& d : draws) expect(d.n, d.value);
+    }
+
+    std::int32_t random(std::int32_t n) override {
+        m_calls.push_back(n);
+        if (m_queue.empty()) {
+            ADD_FAILURE() << "generator ran dry at draw #" << m_calls.size() << ": Random(" << n
+                          << ")";
+            return 0;
+        }
+        const Draw d = m_queue.front();
+        m_queue.pop_front();
+        EXPECT_EQ(n, d.n) << "draw #" << m_calls.size() << " has another range than scripted";
+        return d.value;
+    }
+
+    /// The argument of every call so far, in order.
+    const std::vector<std::int32_t>& calls() const { return m_calls; }
+    /// Draws scripted but not yet made.
+    std::size_t pending() const { return m_queue.size(); }
+
+private:
+    std::deque<Draw> m_queue;
+    std::vector<std::int32_t> m_calls;
+};
+
+class FakeSaverWindow final : public engine::SaverWindow {
+public:
+    /// A window whose two bitmaps are width × height and black, with the sprite table stored.
+    FakeSaverWindow(int width, int height) {
+        engine::SceneState& s = state();
+        engine::storeSpriteTable(s);
+        s.BackdropBitmap = core::Bitmap(width, height);
+        s.FrameBitmap = core::Bitmap(width, height);
+        s.PropKind.fill(-1);
+    }
+
+    /// Adds or replaces a hidden picture.
+    void addPicture(std::string name, core::Bitmap picture) {
+        m_pictures.insert_or_assign(std::move(name), std::move(picture));
+    }
+
+    const core::Bitmap* findPicture(std::string_view name) const override {
+        const auto it = m_pictures.find(name);
+        return it == m_pictures.end() ? nullptr : &it->second;
+    }
+    int showCursor(bool show) override { return show ? ++m_cursorCount : --m_cursorCount; }
+    void setCursor(int number) override { m_cursor = number; }
+    void presentFrame(const core::Bitmap& frame, int x, int y) override {
+        ++m_presented;
+        m_presentX = x;
+        m_presentY = y;
+        if (m_keepFrames) m_lastPresented = frame;
+    }
+    core::RandomSource& random() override { return m_random; }
+    core::FontLibrary& fonts() override {
+        // Fonts are only for the scenery's inscriptions; a test that needs them sets one.
+        if (m_fonts == nullptr) throw std::logic_error("fonts() asked for, but none was set");
+        return *m_fonts;
+    }
+    std::filesystem::path brickFilePath() const override { return m_brickFile; }
+
+    ScriptedRandom& script() { return m_random; }
+    void setFonts(core::FontLibrary* fonts) { m_fonts = fonts; }
+    void setBrickFilePath(std::filesystem::path path) { m_brickFile = std::move(path); }
+    /// Keeps a copy of every presented frame (off by default: big frames cost a copy).
+    void keepPresentedFrames(bool keep) { m_keepFrames = keep; }
+
+    int cursorCount() const { return m_cursorCount; }
+    int cursor() const { return m_cursor; }
+    int presentedCount() const { return m_presented; }
+    int presentX() const { return m_presentX; }
+    int presentY() const { return m_presentY; }
+    const core::Bitmap& lastPresented() const { return m_lastPresented; }
+
+private:
+    std::map<std::string, core::Bitmap, std::less<>> m_pictures;
+    ScriptedRandom m_random;
+    core::FontLibrary* m_fonts = nullptr;
+    std::filesystem::path m_brickFile = "flyshank.dat";
+    int m_cursorCount = 0;
+    int m_cursor = 0;
+    int m_presented = 0;
+    int m_presentX = 0;
+    int m_presentY = 0;
+    bool m_keepFrames = false;
+    core::Bitmap m_lastPresented;
+};
+
+} // namespace jk::test
