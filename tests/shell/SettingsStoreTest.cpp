@@ -1,0 +1,238 @@
+#include "shell/SettingsStore.h"
+
+#include "kernel/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace jk::shell {
+namespace {
+
+using jk::testing::readBytes;
+using jk::testing::TempFolder;
+using jk::testing::writeBytes;
+
+/// The readers' bare file name over a section written from memory.
+class SettingsStore : public ::testing::Test {
+protected:
+    void givenSection(const std::string& lines)
+    {
+        writeBytes(m_temp.userFolder() / "Control.ini", "[ScreenSaver.Jangleshanks]\n" + lines);
+    }
+    std::filesystem::path writerPath() const { return m_temp.userFolder() / "control.ini"; }
+
+    TempFolder m_temp;
+};
+
+TEST_F(SettingsStore, NoSectionThenOkWritesTheDialogDefaults)
+{
+    writeBytes(m_temp.userFolder() / "Control.ini", "[Other]\nx=1\n");
+    const SetupSettings s = readSetupSettings(kReaderFileName);
+    EXPECT_EQ(s.change, 1);
+    EXPECT_EQ(s.maxFlapper, 12);
+    EXPECT_TRUE(s.backgroundsTicked);
+    EXPECT_TRUE(s.saveBricksTicked);
+    EXPECT_TRUE(s.bounceTileSelected);
+    EXPECT_TRUE(s.jogTileSelected);
+    EXPECT_EQ(s.deathNotice1, " ");
+    EXPECT_EQ(s.deathNotice4, " ");
+    EXPECT_FALSE(s.error);
+
+    writeSetupSettings(writerPath(), s);
+    EXPECT_EQ(readBytes(m_temp.userFolder() / "Control.ini"),
+              "[Other]\nx=1\n\n[ScreenSaver.Jangleshanks]\nChange=1\nMaxFlapper=12\nBackgrounds=0\n"
+              "SaveBricks=1\nBounce=AB\nBricks=0\nDeathNotice=0\nDeathNotice1= \nDeathNotice2= \n"
+              "DeathNotice3= \nDeathNotice4= \n");
+}
+
+TEST_F(SettingsStore, SetupReaderCases)
+{
+    struct Case {
+        const char* lines;
+        void (*check)(const SetupSettings&);
+    };
+    const std::vector<Case> cases{
+        {"Bounce=CDE\n", [](const SetupSettings& s) { EXPECT_FALSE(s.bounceTileSelected || s.jogTileSelected); }},
+        {"Bounce=Ba\n", [](const SetupSettings& s) { EXPECT_TRUE(!s.bounceTileSelected && s.jogTileSelected); }},
+        // Letters compare with case: neither "b" nor "a" selects a tile.
+        {"Bounce=ba\n", [](const SetupSettings& s) { EXPECT_FALSE(s.bounceTileSelected || s.jogTileSelected); }},
+        {"Bounce=\n", [](const SetupSettings& s) { EXPECT_TRUE(s.bounceTileSelected && s.jogTileSelected); }},
+        {"Bounce=CDEFGHIJKLMNOPQAB\n", // A and B only after the first 15
+         [](const SetupSettings& s) { EXPECT_FALSE(s.bounceTileSelected || s.jogTileSelected); }},
+        {"Backgrounds=1\n", [](const SetupSettings& s) { EXPECT_FALSE(s.backgroundsTicked); }},
+        {"Backgrounds=\n", [](const SetupSettings& s) { EXPECT_TRUE(s.backgroundsTicked); }},
+        {"SaveBricks=\n", [](const SetupSettings& s) { EXPECT_FALSE(s.saveBricksTicked); }},
+        {"SaveBricks=2\n", [](const SetupSettings& s) { EXPECT_FALSE(s.saveBricksTicked); }},
+        {"Change=7\n", [](const SetupSettings& s) { EXPECT_EQ(s.change, 2); }},
+        {"Change=-5\n", [](const SetupSettings& s) { EXPECT_EQ(s.change, -1); }},
+        {"Change = 0 \n", [](const SetupSettings& s) { EXPECT_EQ(s.change, 0); }},
+        {"Change=65536\n", [](const SetupSettings& s) { EXPECT_EQ(s.change, 0); }},
+        {"MaxFlapper=40\n", [](const SetupSettings& s) { EXPECT_EQ(s.maxFlapper, 24); }},
+        {"MaxFlapper=0\n", [](const SetupSettings& s) { EXPECT_EQ(s.maxFlapper, 1); }},
+        {"MaxFlapper=$0C\n", [](const SetupSettings& s) { EXPECT_EQ(s.maxFlapper, 12); }},
+        {"MaxFlapper=\n", [](const SetupSettings& s) { EXPECT_EQ(s.maxFlapper, 12); }},
+        {"Bricks=5\nDeathNotice=-3\n", [](const SetupSettings& s) {
+             EXPECT_EQ(s.bricksValue, 5);
+             EXPECT_EQ(s.deathNoticeValue, -3);
+         }},
+        {"Bricks=\nDeathNotice=\n", [](const SetupSettings& s) {
+             EXPECT_EQ(s.bricksValue, 0);
+             EXPECT_EQ(s.deathNoticeValue, 0);
+         }},
+        {"DeathNotice1=12345678901234567890\nDeathNotice2=\n", [](const SetupSettings& s) {
+             EXPECT_EQ(s.deathNotice1, "12345678901234567890");
+             EXPECT_EQ(s.deathNotice2, "");
+             EXPECT_EQ(s.deathNotice3, " ");
+         }},
+        {"DeathNotice1=1234567890123456789012345678901234567890\n",
+         [](const SetupSettings& s) { EXPECT_EQ(s.deathNotice1, "1234567890123456789012345678901234"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        givenSection(c.lines);
+        const SetupSettings s = readSetupSettings(kReaderFileName);
+        EXPECT_FALSE(s.error);
+        c.check(s);
+    }
+}
+
+TEST_F(SettingsStore, SetupReaderStopsAtAConversionError)
+{
+    givenSection("Change=abc\nMaxFlapper=3\nBackgrounds=1\nBounce=A\nDeathNotice1=Al\n");
+    SetupSettings s = readSetupSettings(kReaderFileName);
+    ASSERT_TRUE(s.error);
+    EXPECT_EQ(*s.error, "'abc' is not a valid integer value");
+    const SetupSettings start;
+    EXPECT_EQ(s.change, start.change);
+    EXPECT_EQ(s.maxFlapper, 12);
+    EXPECT_TRUE(s.backgroundsTicked && s.saveBricksTicked);
+    EXPECT_FALSE(s.bounceTileSelected || s.jogTileSelected);
+    EXPECT_EQ(s.deathNotice1, "");
+
+    // Keys before the bad one are read; the ones after keep the starting values.
+    givenSection("Change=0\nMaxFlapper=12abc\nBackgrounds=1\n");
+    s = readSetupSettings(kReaderFileName);
+    ASSERT_TRUE(s.error);
+    EXPECT_EQ(*s.error, "'12abc' is not a valid integer value");
+    EXPECT_EQ(s.change, 0);
+    EXPECT_EQ(s.maxFlapper, 12);
+    EXPECT_TRUE(s.backgroundsTicked);
+}
+
+TEST_F(SettingsStore, WriterValues)
+{
+    struct Case {
+        const char* name;
+        void (*change)(SetupSettings&);
+        const char* key;
+        const char* value;
+    };
+    const std::vector<Case> cases{
+        {"no tile", [](SetupSettings&) {}, "Bounce", "ABCDEFGHIJK"},
+        {"jog only", [](SetupSettings& s) { s.jogTileSelected = true; }, "Bounce", "B"},
+        {"hopper only", [](SetupSettings& s) { s.bounceTileSelected = true; }, "Bounce", "A"},
+        {"both", [](SetupSettings& s) { s.bounceTileSelected = s.jogTileSelected = true; }, "Bounce", "AB"},
+        {"no button", [](SetupSettings& s) { s.change = -1; }, "Change", "-1"},
+        {"backgrounds off", [](SetupSettings& s) { s.backgroundsTicked = false; }, "Backgrounds", "1"},
+        {"save bricks off", [](SetupSettings& s) { s.saveBricksTicked = false; }, "SaveBricks", "0"},
+        {"odd bricks value", [](SetupSettings& s) { s.bricksValue = 5; }, "Bricks", "5"},
+        {"long text whole", [](SetupSettings& s) { s.deathNotice2 = std::string(20, 'x'); },
+         "DeathNotice2", "xxxxxxxxxxxxxxxxxxxx"},
+    };
+    for (const Case& c : cases) {
+        SetupSettings s;
+        c.change(s);
+        const auto pairs = settingsToWrite(s);
+        ASSERT_EQ(pairs.size(), 11u);
+        bool found = false;
+        for (const auto& [key, value] : pairs) {
+            if (key == c.key) {
+                EXPECT_EQ(value, c.value) << c.name;
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << c.name;
+    }
+}
+
+TEST_F(SettingsStore, DialogRoundTripWritesBackWhatItRead)
+{
+    givenSection("Change=7\nMaxFlapper=40\nBounce=CDE\nBricks=5\nDeathNotice1=abcdefghijklmnopqrst\n");
+    writeSetupSettings(writerPath(), readSetupSettings(kReaderFileName));
+    const std::string file = readBytes(m_temp.userFolder() / "Control.ini");
+    for (const char* line : {"Change=2\n", "MaxFlapper=24\n", "Bounce=ABCDEFGHIJK\n", "Bricks=5\n",
+                             "DeathNotice1=abcdefghijklmnopqrst\n", "SaveBricks=1\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line;
+}
+
+TEST_F(SettingsStore, FailedWriteIsSilentAndKeepsTheOldFile)
+{
+    writeBytes(m_temp.path() / "plain", "x");
+    writeSetupSettings(m_temp.path() / "plain" / "sub" / "control.ini", SetupSettings{});
+    EXPECT_FALSE(std::filesystem::exists(m_temp.path() / "plain" / "sub"));
+}
+
+TEST_F(SettingsStore, SaverReaderCases)
+{
+    {
+        // No file at all.
+        const SaverSettings s = readSaverSettings(kReaderFileName);
+        EXPECT_EQ(s.BounceLetters, "ABCDEFGHIJ");
+        EXPECT_EQ(s.Change, 1);
+        EXPECT_EQ(s.MaxFlapper, 12);
+        EXPECT_EQ(s.Backgrounds, 0);
+        EXPECT_EQ(s.SaveBricks, 0);
+        EXPECT_EQ(s.Bricks, 0);
+        EXPECT_EQ(s.DeathNotice, 0);
+        EXPECT_EQ(s.DeathNotice1, " ");
+        EXPECT_EQ(s.DeathNotice4, " ");
+        EXPECT_TRUE(s.errors.empty());
+    }
+    givenSection("Bounce=\nDeathNotice1=\nMaxFlapper=40\nBricks=5\nSaveBricks=\n");
+    SaverSettings s = readSaverSettings(kReaderFileName);
+    EXPECT_EQ(s.BounceLetters, "ABCDEFGHIJ");
+    EXPECT_EQ(s.DeathNotice1, "");
+    EXPECT_EQ(s.DeathNotice2, " ");
+    EXPECT_EQ(s.MaxFlapper, 40);
+    EXPECT_EQ(s.Bricks, 5);
+    EXPECT_EQ(s.SaveBricks, 0);
+
+    givenSection("Bounce=ABABABABABABABABABAB\nDeathNotice3=12345678901234567890\nChange=2\n");
+    s = readSaverSettings(kReaderFileName);
+    EXPECT_EQ(s.BounceLetters, "ABABABABABABABA");
+    EXPECT_EQ(s.DeathNotice3, "123456789012345");
+    EXPECT_EQ(s.Change, 2);
+}
+
+TEST_F(SettingsStore, SaverReportsEachBadNumberAndReadsOn)
+{
+    givenSection("Change=abc\nMaxFlapper=1.5\nBackgrounds=1\nDeathNotice=1\nDeathNotice1=Al\n");
+    const SaverSettings s = readSaverSettings(kReaderFileName);
+    ASSERT_EQ(s.errors.size(), 2u);
+    EXPECT_EQ(s.errors[0], "'abc' is not a valid integer value");
+    EXPECT_EQ(s.errors[1], "'1.5' is not a valid integer value");
+    EXPECT_EQ(s.Change, 1);
+    EXPECT_EQ(s.MaxFlapper, 12);
+    EXPECT_EQ(s.Backgrounds, 1);
+    EXPECT_EQ(s.DeathNotice, 1);
+    EXPECT_EQ(s.DeathNotice1, "Al");
+}
+
+TEST(SceneTicks, SixteenBitArithmetic)
+{
+    struct Case {
+        std::int16_t change;
+        std::int16_t ticks;
+    };
+    const Case cases[] = {
+        {0, 1450},   {1, 550},     {2, 250},      {3, 550},     {4, 1450},
+        {-8, 30250}, {12, 30250},  {13, -28986},  {-32768, 1450}, {32767, 2950},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sceneTicks(c.change), c.ticks) << c.change;
+}
+
+} // namespace
+} // namespace jk::shell
