@@ -2,6 +2,7 @@
 // The brick layout file: prop records 0..48 as 49 records of three 32-bit
 // little-endian values (x, y, kind), 588 bytes, no header.
 
+#include <cstdint>
 #include <filesystem>
 
 namespace jk::engine {
@@ -10,6 +11,14 @@ struct SceneState;
 } // namespace jk::engine
 
 namespace jk::scenery {
+
+inline constexpr std::uintmax_t kBrickFileBytes = 588;
+
+/// Fills prop records 0..48 (PropMark 0) from the file; false, the table untouched, when
+/// the file is missing, unreadable or shorter than 588 bytes.
+bool readBrickFile(engine::SceneState& s, const std::filesystem::path& file);
+/// Replaces the file with prop records 0..48; false, the old file whole, on any failure.
+bool writeBrickFile(const engine::SceneState& s, const std::filesystem::path& file);
 
 /// Fills prop records 0..48 from the window's brick layout file.
 void subReadBrickFile(engine::SaverWindow& window);

@@ -1,0 +1,77 @@
+// The brick layout file: a plain dump of prop records 0..48 as three 32-bit
+// little-endian values each (x, y, kind), 588 bytes, no header.
+#include "scenery/BrickFile.h"
+
+#include "engine/SaverWindow.h"
+#include "platform/kernel/Files.h"
+
+#include <array>
+#include <cstdint>
+#include <system_error>
+
+namespace jk::scenery {
+
+namespace {
+
+constexpr int kSavedRecords = 49;
+
+struct SavedRecord {
+    std::int16_t x = 0, y = 0, kind = 0;
+};
+
+} // namespace
+
+bool readBrickFile(engine::SceneState& s, const std::filesystem::path& file) {
+    // A file shorter than the 49 records gives nothing; bytes after them are ignored.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size < kBrickFileBytes) return false;
+
+    kernel::TBinFileStream stream(file, kernel::TBinFileStream::Mode::Read);
+    if (!stream.isOpen()) return false;
+    std::array<SavedRecord, kSavedRecords> records{};
+    for (SavedRecord& r : records) {
+        // Each value keeps its low 16 bits: 65546 reads as 10.
+        r.x = static_cast<std::int16_t>(stream.ReadLong());
+        r.y = static_cast<std::int16_t>(stream.ReadLong());
+        r.kind = static_cast<std::int16_t>(stream.ReadLong());
+    }
+    const bool complete = stream.good();
+    stream.close();
+    if (!complete) return false;  // shrank while being read: keep the table as it was
+
+    for (int i = 0; i < kSavedRecords; ++i) {
+        s.PropX[i] = records[static_cast<std::size_t>(i)].x;
+        s.PropY[i] = records[static_cast<std::size_t>(i)].y;
+        s.PropKind[i] = records[static_cast<std::size_t>(i)].kind;
+        s.PropMark[i] = 0;
+    }
+    return true;
+}
+
+bool writeBrickFile(const engine::SceneState& s, const std::filesystem::path& file) {
+    // The user's folder may not exist yet when no settings were ever written.
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+
+    // The stream writes a temporary beside the file and renames it over the old one
+    // on a clean close, so a failed write leaves the old layout whole.
+    kernel::TBinFileStream stream(file, kernel::TBinFileStream::Mode::Create);
+    if (!stream.isOpen()) return false;
+    for (int i = 0; i < kSavedRecords; ++i) {
+        stream.WriteLong(s.PropX[i]);
+        stream.WriteLong(s.PropY[i]);
+        stream.WriteLong(s.PropKind[i]);
+    }
+    return stream.close();
+}
+
+void subReadBrickFile(engine::SaverWindow& window) {
+    readBrickFile(window.state(), window.brickFilePath());
+}
+
+void subWriteBrickFile(engine::SaverWindow& window) {
+    writeBrickFile(window.state(), window.brickFilePath());
+}
+
+} // namespace jk::scenery
