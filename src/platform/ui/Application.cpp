@@ -16,7 +16,12 @@ constexpr std::uint64_t kLongestWaitMs = 100;
 
 Application::Application(Host& host) : m_host(host) {}
 
-Application::~Application() { destroyAll(); }
+Application::~Application() {
+    if (!m_ending) destroyAll();
+    else
+        for (auto it = m_forms.rbegin(); it != m_forms.rend(); ++it) (*it)->runDestroy();
+    while (!m_forms.empty()) m_forms.pop_back();  // before the timer list goes
+}
 
 void Application::adopt(std::unique_ptr<Form> form) {
     Form& ref = *form;
@@ -28,12 +33,15 @@ void Application::destroyAll() {
     m_ending = true;
     m_modal.clear();
     for (auto it = m_forms.rbegin(); it != m_forms.rend(); ++it) (*it)->runDestroy();
-    while (!m_forms.empty()) m_forms.pop_back();
+    // The objects stay until the application goes, so the program (and a test) can
+    // still read them; their windows and timers are gone.
+    for (Timer* t : m_timers) t->setEnabled(false);
+    for (auto it = m_forms.rbegin(); it != m_forms.rend(); ++it) (*it)->releaseWindow();
 }
 
 int Application::run() {
     try {
-        if (m_endRequested) throw EndAtOnce{};
+        if (m_endRequested || m_ending) throw EndAtOnce{};
         if (Form* main = mainForm(); main && !main->visible() && !m_quit) main->show();
         while (pump(true)) {}
     } catch (const EndAtOnce&) {
@@ -60,7 +68,7 @@ void Application::terminate(int exitCode) {
 }
 
 bool Application::pump(bool wait) {
-    if (m_quit || m_forms.empty()) return false;
+    if (m_quit || m_ending || m_forms.empty()) return false;
     if (wait) {
         const std::uint64_t now = m_host.nowMs();
         std::uint64_t deadline = now + kLongestWaitMs;
@@ -76,10 +84,8 @@ bool Application::pump(bool wait) {
 
 void Application::processMessages() {
     checkSignals();
-    while (auto event = m_host.pollEvent()) {
-        handleEvent(*event);
-        if (m_forms.empty()) return;
-    }
+    if (m_ending) return;
+    while (auto event = m_host.pollEvent()) handleEvent(*event);
     for (const auto& f : m_forms) f->paintIfDirty();
     fireTimers();
 }

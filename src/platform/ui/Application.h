@@ -22,7 +22,7 @@ class Timer;
 class Application {
 public:
     explicit Application(Host& host);
-    /// Destroys the forms still alive (each FormDestroy runs once).
+    /// Runs FormDestroy of the forms not yet destroyed, then frees them.
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -43,7 +43,9 @@ public:
     Form* mainForm() const { return m_forms.empty() ? nullptr : m_forms.front().get(); }
 
     /// The message loop: shows the main window if it is hidden, runs until the main
-    /// window closes (exit code 0) or terminate(), destroys every form and returns the code.
+    /// window closes (exit code 0) or terminate(), then destroys every form (FormDestroy
+    /// once each, windows and timers gone; the objects live on until the application
+    /// does) and returns the code. The program's run is over after it.
     int run();
     /// Runs startup (creating and showing forms), then the loop; an end at once asked
     /// during startup is honoured the same way. Returns the exit code.

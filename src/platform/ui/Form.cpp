@@ -32,10 +32,11 @@ Form::~Form() {
     if (m_window != 0) m_app.host().destroyWindow(m_window);
 }
 
-int Form::clientWidth() const { return m_app.host().windowSize(m_window).width; }
-int Form::clientHeight() const { return m_app.host().windowSize(m_window).height; }
+int Form::clientWidth() const { return m_window ? m_app.host().windowSize(m_window).width : 0; }
+int Form::clientHeight() const { return m_window ? m_app.host().windowSize(m_window).height : 0; }
 
 void Form::show() {
+    if (m_window == 0) return;
     if (!m_visible) {
         m_visible = true;
         m_app.host().showWindow(m_window, true);
@@ -63,7 +64,7 @@ void Form::close() {
 int Form::showModal() { return m_app.runModal(*this); }
 
 void Form::present(const core::Bitmap& bitmap, int x, int y) {
-    m_app.host().present(m_window, bitmap, x, y);
+    if (m_window != 0) m_app.host().present(m_window, bitmap, x, y);
 }
 
 Component* Form::findComponent(std::string_view name) const {
@@ -88,6 +89,14 @@ void Form::runDestroy() {
     } catch (const std::exception&) {
         // The program is ending; an error here must not keep the other forms alive.
     }
+}
+
+void Form::releaseWindow() {
+    m_visible = false;
+    m_leftDown = false;
+    m_captured = nullptr;
+    if (m_window != 0) m_app.host().destroyWindow(m_window);
+    m_window = 0;
 }
 
 void Form::dispatch(const HostEvent& event) {

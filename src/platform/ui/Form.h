@@ -102,6 +102,7 @@ private:
 
     void runCreate();
     void runDestroy();
+    void releaseWindow();
     void dispatch(const HostEvent& event);
     void dispatchMouse(const HostEvent& event);
     Control* controlAt(int x, int y) const;
