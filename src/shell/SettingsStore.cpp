@@ -2,6 +2,7 @@
 
 #include "platform/kernel/NumberConversion.h"
 #include "platform/kernel/ProfileFile.h"
+#include "platform/kernel/UserFolder.h"
 
 #include <array>
 
@@ -89,6 +90,11 @@ std::string firstChars(std::string_view text, std::size_t count)
 }
 
 } // namespace
+
+std::filesystem::path writerSettingsPath()
+{
+    return kernel::userFolder() / kWriterFileName;
+}
 
 std::int16_t sceneTicks(std::int16_t change)
 {

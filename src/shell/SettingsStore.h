@@ -23,6 +23,9 @@ inline constexpr std::size_t kValueBuffer = 35;
 /// The saver's texts (scene letters, inscription lines) keep 15 characters.
 inline constexpr std::size_t kSaverTextLength = 15;
 
+/// The full path the setup dialog's OK writes to: the user folder and kWriterFileName.
+std::filesystem::path writerSettingsPath();
+
 /// What the saver window takes from the settings. Numbers start at the saver's
 /// defaults; the texts start empty (a key present but empty leaves them so).
 struct SaverSettings {

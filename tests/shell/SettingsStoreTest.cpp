@@ -21,7 +21,7 @@ protected:
     {
         writeBytes(m_temp.userFolder() / "Control.ini", "[ScreenSaver.Jangleshanks]\n" + lines);
     }
-    std::filesystem::path writerPath() const { return m_temp.userFolder() / "control.ini"; }
+    std::filesystem::path writerPath() const { return writerSettingsPath(); }
 
     TempFolder m_temp;
 };
