@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,13 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // With nothing to connect to, say so before SDL's probing prints its own complaints.
+    const auto unset = [](const char* name) {
+        const char* v = std::getenv(name);
+        return !v || !*v;
+    };
+    if (!options.allowOffscreen && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+        throw NoDisplay("cannot open the display: DISPLAY is not set");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw NoDisplay(std::string("cannot open the display: ") + SDL_GetError());
     // With no DISPLAY, SDL quietly falls back to a driver that shows nothing.

@@ -1,0 +1,128 @@
+// The SDL host on a real X display (JK_TEST_DISPLAY, an Xvfb started by the test
+// script): a form shows a bitmap, read back from the screen, and input made with
+// xdotool reaches it. Without the variable these tests skip.
+
+#include "ScriptForm.h"
+#include "ScreenReader.h"
+#include "platform/sdl/SdlHost.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace jk::ui::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SdlDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("JK_TEST_DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "JK_TEST_DISPLAY is not set";
+        m_display = display;
+        setenv("DISPLAY", display, 1);
+        m_screen = std::make_unique<ScreenReader>(m_display);
+        ASSERT_TRUE(m_screen->open());
+    }
+    core::Pixel screenPixel(int x, int y) { return m_screen->pixel(x, y); }
+    void xdotool(const std::string& args) {
+        const std::string command = "DISPLAY=" + m_display + " xdotool " + args;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    /// Handles messages until the condition holds; false after a few seconds (a guard
+    /// against a hang, not a measure of speed).
+    template <class F> bool pumpUntil(Application& app, F done) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            app.host().waitEvent(app.host().nowMs() + 10);
+            app.processMessages();
+        }
+        return true;
+    }
+
+    std::string m_display;
+    std::unique_ptr<ScreenReader> m_screen;
+};
+
+TEST_F(SdlDisplay, AFullScreenFormCoversTheScreenAndShowsTheBitmap) {
+    Script s;
+    sdl::SdlHost host;
+    Application app(host);
+    auto& form = app.createForm<ScriptForm>(s);
+    form.show();
+    EXPECT_EQ(form.clientWidth(), app.screenWidth());
+    EXPECT_EQ(form.clientHeight(), app.screenHeight());
+    // A frame of four coloured quarters, shown at an offset.
+    core::Bitmap frame(200, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            frame.at(x, y) = x < 100 ? (y < 50 ? 0xFF0000u : 0x00FF00u)
+                                     : (y < 50 ? 0x0000FFu : 0xFFFF00u);
+    const bool shown = pumpUntil(app, [&] {
+        form.present(frame, 40, 30);
+        return screenPixel(40, 30) == 0xFF0000u;
+    });
+    ASSERT_TRUE(shown) << "screen shows " << std::hex << screenPixel(40, 30);
+    EXPECT_EQ(screenPixel(139, 79), 0xFF0000u);
+    EXPECT_EQ(screenPixel(140, 30), 0x0000FFu);
+    EXPECT_EQ(screenPixel(40, 80), 0x00FF00u);
+    EXPECT_EQ(screenPixel(239, 129), 0xFFFF00u);
+    EXPECT_EQ(screenPixel(240, 130), core::kBlack);  // the form's own colour around it
+    EXPECT_EQ(screenPixel(app.screenWidth() - 1, app.screenHeight() - 1), core::kBlack);
+}
+
+TEST_F(SdlDisplay, InjectedInputReachesTheForm) {
+    Script s;
+    sdl::SdlHost host;
+    Application app(host);
+    Cursor hand;
+    hand.setDot(0, 0, Cursor::Dot::Black);
+    app.registerCursor(102, hand);
+    app.setCursor(102);
+    auto& form = app.createForm<ScriptForm>(s);
+    form.show();
+    core::Bitmap white(4, 4);
+    white.fill(core::kWhite);
+    ASSERT_TRUE(pumpUntil(app, [&] {
+        form.present(white, 0, 0);
+        return screenPixel(0, 0) == core::kWhite;
+    }));
+    xdotool("mousemove 200 150");
+    ASSERT_TRUE(pumpUntil(app, [&] {
+        return std::find(s.log.begin(), s.log.end(), "move 200,150") != s.log.end();
+    }));
+    s.log.clear();
+    xdotool("click 1");
+    xdotool("key a");
+    xdotool("click 3");
+    ASSERT_TRUE(pumpUntil(app, [&] { return s.log.size() >= 6; }))
+        << ::testing::PrintToString(s.log);
+    EXPECT_THAT(s.log, ::testing::ElementsAre("down L 200,150", "up L 200,150", "click",
+                                              "key 65", "down R 200,150", "up R 200,150"));
+}
+
+TEST(SdlNoDisplay, IsAClearErrorAndNotACrash) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::string keep = saved ? saved : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    try {
+        sdl::SdlHost host;
+        ADD_FAILURE() << "opened a display without DISPLAY";
+    } catch (const sdl::NoDisplay& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("display"), std::string::npos) << what;
+        EXPECT_EQ(what.find('\n'), std::string::npos);
+    }
+    if (saved) setenv("DISPLAY", keep.c_str(), 1);
+}
+
+} // namespace
+} // namespace jk::ui::test
