@@ -1,0 +1,190 @@
+// The program icon and the three hand pointers.
+
+#include "Art.h"
+#include "Rig.h"
+
+#include <array>
+#include <numbers>
+
+namespace artgen {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// The sixteen colours an icon may use.
+constexpr std::array<Rgb, 16> kIconColours{{{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                            {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                            {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                            {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}}};
+
+Picture toSixteen(const Picture& p) {
+    std::array<Rgb, 256> c{};
+    for (std::size_t i = 0; i < 256; ++i)
+        c[i] = kIconColours[i % 16];
+    const Palette sixteen(c);
+    Picture q = p;
+    for (auto& px : q.pixels) {
+        Rgb rgb = p.palette->colours()[px];
+        px = p.palette->exact(kIconColours[sixteen.nearest(rgb) % 16]);
+    }
+    return q;
+}
+
+void drawIcon(cairo_t* cr) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const double cx = 16, cy = 19.5, r = 10.5;
+    // Horns.
+    setRgb(cr, 0, 0, 0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (double s : {-1.0, 1.0}) {
+        cairo_set_line_width(cr, 5);
+        cairo_move_to(cr, cx + s * 4.5, cy - r + 2);
+        cairo_curve_to(cr, cx + s * 5, cy - r - 3, cx + s * 6, cy - r - 5, cx + s * 7.5, cy - r - 6);
+        cairo_stroke(cr);
+    }
+    setRgb(cr, 128, 0, 0);
+    for (double s : {-1.0, 1.0}) {
+        cairo_set_line_width(cr, 3);
+        cairo_move_to(cr, cx + s * 4.5, cy - r + 2);
+        cairo_curve_to(cr, cx + s * 5, cy - r - 3, cx + s * 6, cy - r - 5, cx + s * 7.5, cy - r - 6);
+        cairo_stroke(cr);
+    }
+    // Ball, shade and highlight.
+    setRgb(cr, 0, 0, 0);
+    cairo_arc(cr, cx, cy, r + 1, 0, 2 * kPi);
+    cairo_fill(cr);
+    setRgb(cr, 128, 0, 0);
+    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+    cairo_fill(cr);
+    setRgb(cr, 255, 0, 0);
+    cairo_arc(cr, cx - 1, cy - 1, r - 1.5, 0, 2 * kPi);
+    cairo_fill(cr);
+    setRgb(cr, 255, 255, 255);
+    cairo_arc(cr, cx - 4.5, cy - 5, 1.6, 0, 2 * kPi);
+    cairo_fill(cr);
+    // Face: eyes and grin.
+    setRgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, cx - 4, cy - 3, 2, 3);
+    cairo_rectangle(cr, cx + 2, cy - 3, 2, 3);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 1.2);
+    cairo_arc(cr, cx, cy + 1, 5, 0.35, kPi - 0.35);
+    cairo_stroke(cr);
+    // Motion lines either side.
+    setRgb(cr, 255, 255, 0);
+    cairo_set_line_width(cr, 1);
+    for (int i = 0; i < 3; ++i) {
+        double y = cy - 4 + i * 4 + 0.5;
+        cairo_move_to(cr, 0.5, y);
+        cairo_line_to(cr, 3.5 + (i == 1), y);
+        cairo_move_to(cr, 28.5 - (i == 1), y);
+        cairo_line_to(cr, 31.5, y);
+        cairo_stroke(cr);
+    }
+}
+
+// Fingers as round-ended strokes; one pass for the black outline, one for the white hand.
+struct Stroke {
+    double x0, y0, x1, y1, w;
+};
+
+void drawHand(cairo_t* cr, std::initializer_list<Stroke> strokes, std::initializer_list<std::array<double, 4>> palms) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (int pass = 0; pass < 2; ++pass) {
+        double grow = pass == 0 ? 2.0 : 0.0;
+        if (pass == 0)
+            setRgb(cr, 0, 0, 0);
+        else
+            setRgb(cr, 255, 255, 255);
+        for (const Stroke& s : strokes) {
+            cairo_set_line_width(cr, s.w + grow);
+            cairo_move_to(cr, s.x0, s.y0);
+            cairo_line_to(cr, s.x1, s.y1);
+            cairo_stroke(cr);
+        }
+        for (const auto& p : palms) {
+            double g = grow / 2;
+            double x = p[0] - g, y = p[1] - g, w = p[2] + 2 * g, h = p[3] + 2 * g, r = 3 + g;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+            cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+            cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+            cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+        }
+    }
+    // Creases between the fingers, in black.
+    setRgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 1);
+}
+
+void drawPoint(cairo_t* cr) {
+    // The index finger points straight up; its tip is the hot spot (7, 2).
+    drawHand(cr, {{7.5, 4.5, 7.5, 15, 4}, {11, 14, 11, 16, 3.4}, {14.2, 15, 14.2, 17, 3.4}, {17.2, 16, 17.2, 18, 3.2},
+                  {6.5, 20, 3.5, 16, 3.4}},
+             {{{5.5, 14, 14, 13}}});
+    setRgb(cr, 0, 0, 0);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, 1);
+    for (double x : {9.5, 12.5, 15.5}) {
+        cairo_move_to(cr, x + 0.5, 14);
+        cairo_line_to(cr, x + 0.5, 17);
+    }
+    cairo_stroke(cr);
+}
+
+void drawOpen(cairo_t* cr) {
+    // Fingers spread; the hot spot (8, 8) lies on the index finger.
+    drawHand(cr, {{8, 14, 8, 4.5, 3.6}, {12, 13, 12, 2.5, 3.6}, {16, 13, 16, 4, 3.6}, {19.5, 15, 20, 8, 3.2},
+                  {6, 20, 2.5, 14, 3.4}},
+             {{{5.5, 12, 16.5, 14}}});
+}
+
+void drawGrab(cairo_t* cr) {
+    // A fist: knuckles along the top, the thumb folded across; hot spot (9, 9).
+    drawHand(cr, {{7.5, 10, 7.5, 12, 3.6}, {11, 9, 11, 12, 3.6}, {14.5, 9, 14.5, 12, 3.6}, {18, 10, 18, 12.5, 3.4},
+                  {6, 17, 11, 15.5, 3.2}},
+             {{{5.5, 10, 15.5, 12}}});
+    setRgb(cr, 0, 0, 0);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, 1);
+    for (double x : {9.0, 12.5, 16.0}) {
+        cairo_move_to(cr, x + 0.5, 9);
+        cairo_line_to(cr, x + 0.5, 12);
+    }
+    cairo_stroke(cr);
+}
+
+void addPointer(std::vector<Art>& out, const char* name, void (*draw)(cairo_t*)) {
+    const Palette& p = Palette::shared();
+    Canvas c(32, 32);
+    draw(c.cr());
+    out.push_back({name, toMonochrome(c, p, false), 0});
+    // The mask: black where the pointer is opaque, white where it is transparent.
+    Picture mask = toMonochrome(c, p, true);
+    for (auto& px : mask.pixels)
+        px = px == p.exact({255, 255, 255}) ? p.exact({0, 0, 0}) : p.exact({255, 255, 255});
+    out.push_back({std::string(name) + ".mask", mask, 0});
+}
+
+} // namespace
+
+std::vector<Art> drawPointers() {
+    std::vector<Art> out;
+    {
+        Canvas c(32, 32);
+        drawIcon(c.cr());
+        Sprite s = toSprite(c, Palette::shared());
+        out.push_back({"MAINICON", toSixteen(s.view), 0});
+        out.push_back({"MAINICON.mask", s.mask, 0});
+    }
+    addPointer(out, "POINT", drawPoint);
+    addPointer(out, "HAND", drawOpen);
+    addPointer(out, "GRAB", drawGrab);
+    return out;
+}
+
+} // namespace artgen
