@@ -1,0 +1,228 @@
+#include "engine/TfrmSharewareSaver.h"
+
+#include "Assets.h"
+#include "engine/Arith16.h"
+#include "engine/Motion.h"
+#include "engine/SaverInput.h"
+#include "engine/SceneCycle.h"
+#include "platform/core/Png.h"
+#include "platform/kernel/UserFolder.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Component.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Timer.h"
+#include "scenery/BrickFile.h"
+#include "shell/SettingsStore.h"
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace jk::engine {
+
+namespace {
+
+// The window's hidden pictures: sprite strips and masks of the drawn actor
+// states, prop pictures and the prop masks (the cubes share imgLogoMask2).
+constexpr std::array<std::string_view, 38> kPictureNames{
+    "imgView1",      "imgView2",      "imgView5",      "imgView6",      "imgView8",
+    "imgView9",      "imgMask1",      "imgMask2",      "imgMask5",      "imgMask6",
+    "imgMask8",      "imgMask9",      "imgLogo0",      "imgLogo1",      "imgLogo2",
+    "imgLogo3",      "imgLogo4",      "imgLogo5",      "imgLogo6",      "imgLogo10",
+    "imgLogo11",     "imgLogo12",     "imgLogo13",     "imgLogo14",     "imgLogo18",
+    "imgLogo19",     "imgLogo20",     "imgLogoMask0",  "imgLogoMask1",  "imgLogoMask2",
+    "imgLogoMask10", "imgLogoMask11", "imgLogoMask12", "imgLogoMask13", "imgLogoMask14",
+    "imgLogoMask18", "imgLogoMask19", "imgLogoMask20",
+};
+
+// Slots 0..24 wait at the right edge with a speed; 25..50 stand still at 0.
+constexpr int kMovingSlots = 25;
+constexpr std::int32_t kSceneBeforeFirstChange = 1;  // the window's Tag
+constexpr std::int16_t kPropCountAtStart = 30;
+constexpr int kExitSaverEnded = 1;
+
+std::optional<core::Bitmap> embeddedPicture(std::string_view name) {
+    const auto bytes = assets::find(name);
+    if (bytes.empty()) return std::nullopt;
+    return core::loadPng(bytes);
+}
+
+MouseButton engineButton(ui::MouseButton button) {
+    switch (button) {
+    case ui::MouseButton::Left: return MouseButton::Left;
+    case ui::MouseButton::Middle: return MouseButton::Middle;
+    case ui::MouseButton::Right: break;
+    }
+    return MouseButton::Right;
+}
+
+core::Bitmap blackBitmap(int width, int height) {
+    core::Bitmap bitmap(width, height);
+    bitmap.fill(core::kBlack);
+    return bitmap;
+}
+
+} // namespace
+
+TfrmSharewareSaver::TfrmSharewareSaver(ui::Application& app)
+    : ui::Form(app, ui::FormStyle::fullScreen()) {
+    setTag(kSceneBeforeFirstChange);
+    for (std::string_view name : kPictureNames) {
+        // A picture the art does not carry is simply not there, as a name without a
+        // component finds none.
+        std::optional<core::Bitmap> bitmap = embeddedPicture(name);
+        if (!bitmap) continue;
+        auto& picture = add<ui::Picture>(std::string(name));
+        picture.setBitmap(std::move(*bitmap));
+        picture.setVisible(false);
+    }
+    m_timer1 = &add<ui::Timer>("Timer1", kTickIntervalMs, true);
+    m_timer1->onTimer = [this](ui::Timer&) { Timer1Timer(); };
+}
+
+TfrmSharewareSaver::~TfrmSharewareSaver() = default;
+
+const core::Bitmap* TfrmSharewareSaver::findPicture(std::string_view name) const {
+    const ui::Component* component = findComponent(name);
+    const auto* picture = component ? component->as<ui::Picture>() : nullptr;
+    return picture ? &picture->bitmap() : nullptr;
+}
+
+int TfrmSharewareSaver::showCursor(bool show) { return application().showCursor(show); }
+
+void TfrmSharewareSaver::setCursor(int number) { application().setCursor(number); }
+
+void TfrmSharewareSaver::presentFrame(const core::Bitmap& frame, int x, int y) {
+    present(frame, x, y);
+}
+
+std::filesystem::path TfrmSharewareSaver::brickFilePath() const {
+    return kernel::userFolder() / kBrickFileName;
+}
+
+void TfrmSharewareSaver::registerCursors() {
+    const auto load = [this](std::string_view name, int number) {
+        const std::string base(name);
+        const auto image = embeddedPicture(base);
+        const auto mask = embeddedPicture(base + ".mask");
+        // Without its pictures the number stays unregistered and shows the arrow.
+        if (!image || !mask) return;
+        const assets::HotSpot hot = assets::cursorHotSpot(name);
+        application().registerCursor(number, ui::Cursor::fromPictures(*image, *mask, hot.x, hot.y));
+    };
+    load("HAND", kCursorHand);
+    load("GRAB", kCursorGrab);
+    application().setCursor(kCursorHand);
+}
+
+void TfrmSharewareSaver::applySettings() {
+    shell::SaverSettings settings =
+        shell::readSaverSettings(std::filesystem::path(shell::kReaderFileName));
+    // A value that is no whole number is reported, and the saver carries on with
+    // that key's default rather than running without its bitmaps.
+    for (const std::string& error : settings.errors)
+        application().showError(std::runtime_error(error));
+
+    SceneState& s = state();
+    assignShort(s.BounceLetters, settings.BounceLetters, shell::kSaverTextLength);
+    s.SceneTicks = shell::sceneTicks(settings.Change);
+    s.TickCount = s.SceneTicks;
+    // Kept as read: the population limits it to the 51 slots where it uses it.
+    s.MaxActors = settings.MaxFlapper;
+    s.BackgroundsOn = settings.Backgrounds == 0;
+    s.SaveBricks = settings.SaveBricks == 1;
+    s.BrickPlayAllowed = settings.Bricks == 1;
+    s.ShowDeathNotice = settings.DeathNotice == 1;
+    assignShort(s.DeathFirstName, settings.DeathNotice1, shell::kSaverTextLength);
+    assignShort(s.DeathSurname, settings.DeathNotice2, shell::kSaverTextLength);
+    assignShort(s.DeathBorn, settings.DeathNotice3, shell::kSaverTextLength);
+    assignShort(s.DeathDied, settings.DeathNotice4, shell::kSaverTextLength);
+}
+
+void TfrmSharewareSaver::giveActorsFirstValues() {
+    SceneState& s = state();
+    s.ActorState.fill(0);
+    const std::int16_t rightEdge = wrap16(s.FrameBitmap.width());
+    for (int i = 0; i < kActorSlots; ++i) {
+        if (i < kMovingSlots) {
+            s.ActorX[i] = rightEdge;
+            s.ActorDX[i] = wrap16(-(m_random.random(6) + 2));
+            if (m_random.random(3) == 2) s.ActorDX[i] = neg16(s.ActorDX[i]);
+        } else {
+            s.ActorX[i] = 0;
+            s.ActorDX[i] = 0;
+            s.ActorY[i] = 0;
+            s.ActorDY[i] = 0;
+            s.ActorFrame[i] = 0;
+            s.ActorStep[i] = 1;
+        }
+    }
+}
+
+void TfrmSharewareSaver::FormCreate() {
+    SceneState& s = state();
+    ui::Application& app = application();
+    s.SceneKind = static_cast<std::int16_t>(tag());
+
+    registerCursors();
+    m_random.reseedFromClock();
+    while (app.showCursor(false) >= 0) {}
+    storeSpriteTable(s);
+    s.FirstMouseMove = true;
+    applySettings();
+
+    const int screenWidth = app.screenWidth();
+    const int screenHeight = app.screenHeight();
+    s.BackdropBitmap = blackBitmap(screenWidth, screenHeight);
+    s.PropCount = kPropCountAtStart;
+    s.FrameBitmap = blackBitmap(screenWidth, screenHeight);
+    s.FrameLeft = (screenWidth - s.FrameBitmap.width()) / 2;
+    s.FrameTop = (screenHeight - s.FrameBitmap.height()) / 2;
+
+    giveActorsFirstValues();
+    s.BrickPlayMode = false;
+    // The display is true colour: realising the shared palette changes nothing.
+    if (const core::Bitmap* logo = findPicture("imgLogo1")) core::realizePalette(*logo);
+    show();  // the maximised state: the full-screen window covers the screen
+}
+
+void TfrmSharewareSaver::FormDestroy() {
+    SceneState& s = state();
+    while (application().showCursor(true) < 0) {}
+    if (s.BrickPlayMode && s.SaveBricks) scenery::subWriteBrickFile(*this);
+    s.FrameBitmap = core::Bitmap();
+    s.BackdropBitmap = core::Bitmap();
+}
+
+void TfrmSharewareSaver::Timer1Timer() {
+    m_timer1->setEnabled(false);
+    countTickAndChangeScene(*this);
+    subControlSkeleton(*this);
+    application().processMessages();
+    m_timer1->setEnabled(true);
+}
+
+void TfrmSharewareSaver::endSaver() { application().terminate(kExitSaverEnded); }
+
+void TfrmSharewareSaver::FormKeyDown(ui::KeyCode) {
+    if (saverKeyDown(*this)) endSaver();
+}
+
+void TfrmSharewareSaver::FormClick() {
+    if (saverClick(*this)) endSaver();
+}
+
+void TfrmSharewareSaver::FormMouseDown(ui::MouseButton button, int x, int y) {
+    if (saverMouseDown(*this, engineButton(button), wrap16(x), wrap16(y))) endSaver();
+}
+
+void TfrmSharewareSaver::FormMouseMove(int x, int y) {
+    if (saverMouseMove(*this, wrap16(x), wrap16(y))) endSaver();
+}
+
+void TfrmSharewareSaver::FormMouseUp(ui::MouseButton button, int x, int y) {
+    if (saverMouseUp(*this, engineButton(button), wrap16(x), wrap16(y))) endSaver();
+}
+
+} // namespace jk::engine

@@ -1,0 +1,34 @@
+#pragma once
+// The program's start-up: one copy at a time, the application's title, the
+// command line's switch choosing setup or saver, the saver window and the
+// message loop. The host is passed in, so a test runs it without a display.
+
+#include <functional>
+#include <string_view>
+
+namespace jk::ui {
+class Host;
+}
+
+namespace jk::shell {
+
+inline constexpr std::string_view kApplicationTitle = "SCRNSAVE:Jangleshanks - Shareware Version";
+
+inline constexpr int kExitLoopEnded = 0;    ///< the message loop ended by itself
+inline constexpr int kExitAtOnce = 1;       ///< a second copy, or the saver ended by input
+inline constexpr int kExitNoDisplay = 2;    ///< no host could be opened
+
+enum class Mode { Setup, Saver };
+
+/// Setup mode when the first argument's first two characters are a configure switch.
+Mode modeOf(std::string_view commandLine);
+
+/// Opens the host once the single copy is held; null when there is no display (the
+/// opener has then said why).
+using HostOpener = std::function<ui::Host*()>;
+
+/// The whole run: single-copy test (a second copy ends with 1 before touching
+/// anything), host, title, dispatch, message loop. Returns the exit code.
+int runProgram(std::string_view commandLine, const HostOpener& openHost);
+
+} // namespace jk::shell

@@ -1,0 +1,11 @@
+# The start-up (a library, so that tests run it over the headless host) and the
+# program, which lands at the top of the build folder.
+add_library(jk_startup ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp)
+target_include_directories(jk_startup PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(jk_startup PUBLIC jk_saver jk_ui jk_kernel)
+jk_target_defaults(jk_startup)
+
+add_executable(jangleshanks ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(jangleshanks PRIVATE jk_startup jk_host_sdl)
+set_target_properties(jangleshanks PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+jk_target_defaults(jangleshanks)
