@@ -29,26 +29,34 @@ bool useDisplay() {
     return display && *display;
 }
 
-/// The time of one memcpy of the frame, in seconds: the median of a few runs.
+/// The time of one memcpy of the frame, in seconds: batches of copies, the median
+/// batch, so that a busy machine disturbs the baseline less.
 double memcpySeconds(const jk::core::Bitmap& frame) {
     jk::core::Bitmap copy(frame.width(), frame.height());
     const std::size_t bytes = static_cast<std::size_t>(frame.width()) * frame.height() * 4;
-    std::vector<double> runs;
-    for (int i = 0; i < 31; ++i) {
+    constexpr int kBatch = 20;
+    std::vector<double> batches;
+    for (int i = 0; i < 15; ++i) {
         const auto start = Clock::now();
-        std::memcpy(copy.data(), frame.data(), bytes);
-        benchmark::ClobberMemory();
-        runs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        for (int j = 0; j < kBatch; ++j) {
+            std::memcpy(copy.data(), frame.data(), bytes);
+            benchmark::ClobberMemory();
+        }
+        batches.push_back(std::chrono::duration<double>(Clock::now() - start).count() / kBatch);
     }
-    std::nth_element(runs.begin(), runs.begin() + 15, runs.end());
-    return runs[15];
+    std::nth_element(batches.begin(), batches.begin() + 7, batches.end());
+    return batches[7];
 }
 
-void presentFrames(benchmark::State& state, bool texture) {
+// renderer: SDL's render driver for the texture path; empty = SDL's own choice
+// (a software OpenGL under Xvfb).
+void presentFrames(benchmark::State& state, bool texture, const char* renderer = "") {
     if (!useDisplay()) {
         state.SkipWithError("no display (set JK_TEST_DISPLAY or DISPLAY)");
         return;
     }
+    if (*renderer) setenv("SDL_RENDER_DRIVER", renderer, 1);
+    else unsetenv("SDL_RENDER_DRIVER");
     std::unique_ptr<jk::sdl::SdlHost> host;
     try {
         host = std::make_unique<jk::sdl::SdlHost>(jk::sdl::SdlOptions{false, texture});
@@ -81,8 +89,12 @@ void presentFrames(benchmark::State& state, bool texture) {
 
 void BM_PresentWindowSurface(benchmark::State& state) { presentFrames(state, false); }
 void BM_PresentStreamingTexture(benchmark::State& state) { presentFrames(state, true); }
+void BM_PresentStreamingTextureSoftware(benchmark::State& state) {
+    presentFrames(state, true, "software");
+}
 
 BENCHMARK(BM_PresentWindowSurface)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PresentStreamingTexture)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PresentStreamingTextureSoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
