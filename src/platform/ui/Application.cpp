@@ -98,7 +98,11 @@ void Application::checkSignals() {
 
 bool Application::handleEvent(const HostEvent& event) {
     Form* form = formOf(event.window);
-    if (!form) return false;
+    // Without a window manager a key may arrive before any window has the focus:
+    // it belongs to the form that would have it.
+    if (!form && event.type == HostEvent::Type::KeyDown)
+        form = !m_modal.empty() ? m_modal.back() : mainForm();
+    if (!form || form->window() == 0) return false;
     // While a form is shown modally the others take no input, not even the close box.
     if (!m_modal.empty() && form != m_modal.back()) return false;
     try {

@@ -69,7 +69,8 @@ public:
     /// Steps the display counter up (show) or down; the pointer shows while it is 0 or
     /// more. Returns the new count; it starts at 0.
     int showCursor(bool show);
-    /// Moves the pointer to a point of the screen.
+    /// Moves the pointer to a point of the screen. On a real display this also
+    /// sends the window under it a mouse move, as does a window appearing under it.
     void movePointer(int x, int y);
     int screenWidth() const;
     int screenHeight() const;
