@@ -1,11 +1,12 @@
 #include "engine/Motion.h"
 
 #include "engine/Arith16.h"
+#include "engine/FrameComposer.h"
 #include "engine/SaverWindow.h"
-#include "platform/core/Blit.h"
 #include "platform/core/Random.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 
@@ -18,28 +19,20 @@ constexpr int kLastRecord = kPropRecords - 1;
 
 bool inSpriteTable(std::int16_t state) { return state >= 1 && state <= kLastState; }
 
-/// Draws one actor through its mask where the previous tick left it.
-void drawActor(SaverWindow& window, int i) {
-    SceneState& s = window.state();
+/// Actor step 1: what the actor's drawing takes, where the previous tick left it.
+/// False when its state has no picture pair, so nothing is drawn for it.
+bool spriteOf(const SaverWindow& window, int i, SpriteDraw& out) {
+    const SceneState& s = window.state();
     const std::int16_t state = s.ActorState[i];
     const core::Bitmap* view = findNumberedPicture(window, "imgView", state);
-    if (view == nullptr) return;
+    if (view == nullptr) return false;
     const core::Bitmap* mask = findNumberedPicture(window, "imgMask", state);
-    if (mask == nullptr) return;
-
-    const int w = s.SpriteWidth[state];
-    const int h = s.SpriteHeight[state];
-    const int sx = w * s.ActorFrame[i];
+    if (mask == nullptr) return false;
     // Clipping cuts away what lies outside the frame and what lies outside the strip,
     // which keeps the 10 rows below a turning hopper's 125-row strip as they were.
-    if (mask->width() == view->width() && mask->height() == view->height()) {
-        core::maskedBlt(s.FrameBitmap, s.ActorX[i], s.ActorY[i], w, h, *mask, *view, sx, 0);
-    } else {
-        core::bitBlt(s.FrameBitmap, s.ActorX[i], s.ActorY[i], w, h, mask, sx, 0,
-                     core::RasterOp::SrcAnd);
-        core::bitBlt(s.FrameBitmap, s.ActorX[i], s.ActorY[i], w, h, view, sx, 0,
-                     core::RasterOp::SrcPaint);
-    }
+    out = {mask, view, s.ActorX[i], s.ActorY[i], s.SpriteWidth[state], s.SpriteHeight[state],
+           s.SpriteWidth[state] * s.ActorFrame[i]};
+    return true;
 }
 
 /// Actor steps 2..9: animation, movement, exits, top, landing, bottom, edges.
@@ -165,15 +158,11 @@ void directionPass(SceneState& s, core::RandomSource& rng) {
     }
 }
 
-/// The outline of a held brick over everything else, with NOTSRCERASE.
-void drawOutline(SaverWindow& window) {
-    SceneState& s = window.state();
-    const OutlineShape& o = s.shpOutline;
-    if (o.Tag == -1) return;
-    const core::Bitmap* mask = findNumberedPicture(window, "imgLogoMask", o.Tag);
-    if (mask == nullptr) return;
-    core::bitBlt(s.FrameBitmap, o.Left, o.Top, o.Width, o.Height, mask, 0, 0,
-                 core::RasterOp::NotSrcErase);
+/// The outline of a held brick, drawn over everything else with NOTSRCERASE.
+OutlineDraw outlineOf(const SaverWindow& window) {
+    const OutlineShape& o = window.state().shpOutline;
+    if (o.Tag == -1) return {};
+    return {findNumberedPicture(window, "imgLogoMask", o.Tag), o.Left, o.Top, o.Width, o.Height};
 }
 
 } // namespace
@@ -191,20 +180,24 @@ void subControlSkeleton(SaverWindow& window) {
     SceneState& s = window.state();
     core::RandomSource& rng = window.random();
 
-    core::bitBlt(s.FrameBitmap, 0, 0, s.FrameBitmap.width(), s.FrameBitmap.height(),
-                 &s.BackdropBitmap, 0, 0, core::RasterOp::SrcCopy);
-
+    // Each actor is drawn before it moves. Moving touches only the actor's own slot
+    // and never the frame, so the transfers are collected here and carried out after
+    // the passes, over the backdrop copy, in slot order: the same pixels as drawing
+    // each one at once, composed band by band while the band is in the cache.
+    std::array<SpriteDraw, kActorSlots> sprites;
+    std::size_t drawn = 0;
     for (int i = 0; i <= kLastSlot; ++i) {
         // Only states of the sprite table are ever set; anything else is left alone
         // rather than read past the table.
         if (!inSpriteTable(s.ActorState[i])) continue;
-        drawActor(window, i);
+        if (spriteOf(window, i, sprites[drawn])) ++drawn;
         moveActor(s, rng, i);
     }
     collisionPass(s);
     directionPass(s, rng);
-    drawOutline(window);
 
+    composeFrame(s.FrameBitmap, s.BackdropBitmap, std::span(sprites.data(), drawn),
+                 outlineOf(window));
     window.presentFrame(s.FrameBitmap, s.FrameLeft, s.FrameTop);
     // Realising the shared palette has nothing to do on a true-colour frame: the
     // pictures were turned into the frame's own pixel format when they were loaded.

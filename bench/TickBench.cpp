@@ -1,0 +1,145 @@
+// Speed of one whole frame of the saver (subControlSkeleton: motion, collisions and
+// composition into the frame bitmap, presenting a no-op) with drawn actors spread over
+// the screen. x_memcpy is the frame's time over one plain memcpy of a frame of the same
+// size, the two timed one after the other in every iteration; the ratio is of medians.
+
+#include "engine/Motion.h"
+#include "engine/SaverWindow.h"
+#include "platform/core/Bitmap.h"
+#include "platform/core/Random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace jk::engine {
+namespace {
+
+template <class Work>
+double timeOf(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double medianOf(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+/// The drawn states with their real strip sizes and frame widths.
+struct Strip {
+    int state, width, height, frameWidth;
+};
+constexpr std::array<Strip, 6> kStrips{{
+    {1, 1280, 125, 80}, {2, 1280, 125, 80}, {5, 1710, 115, 90},
+    {6, 1710, 115, 90}, {8, 1600, 125, 100}, {9, 1600, 125, 100},
+}};
+
+/// A saver window with generated strips: an upright oval per frame on black.
+class BenchWindow final : public SaverWindow {
+public:
+    BenchWindow(int width, int height) : m_random(12345) {
+        SceneState& s = state();
+        storeSpriteTable(s);
+        s.BackdropBitmap = core::Bitmap(width, height);
+        s.BackdropBitmap.fill(core::rgb(20, 40, 60));
+        s.FrameBitmap = core::Bitmap(width, height);
+        s.PropKind.fill(-1);
+        for (const Strip& strip : kStrips) {
+            core::Bitmap view(strip.width, strip.height);
+            core::Bitmap mask(strip.width, strip.height);
+            for (int y = 0; y < strip.height; ++y) {
+                for (int x = 0; x < strip.width; ++x) {
+                    const double ox = (x % strip.frameWidth - strip.frameWidth / 2.0) / (strip.frameWidth * 0.4);
+                    const double oy = (y - strip.height / 2.0) / (strip.height * 0.48);
+                    const bool shape = ox * ox + oy * oy < 1;
+                    view.at(x, y) = shape ? core::rgb(230, 225, 210) : core::kBlack;
+                    mask.at(x, y) = shape ? core::kBlack : core::kWhite;
+                }
+            }
+            m_pictures.emplace("imgView" + std::to_string(strip.state), std::move(view));
+            m_pictures.emplace("imgMask" + std::to_string(strip.state), std::move(mask));
+        }
+    }
+
+    const core::Bitmap* findPicture(std::string_view name) const override {
+        const auto it = m_pictures.find(name);
+        return it == m_pictures.end() ? nullptr : &it->second;
+    }
+    int showCursor(bool) override { return -1; }
+    void setCursor(int) override {}
+    void presentFrame(const core::Bitmap&, int, int) override {}
+    core::RandomSource& random() override { return m_random; }
+    core::FontLibrary& fonts() override { throw std::logic_error("no fonts in the benchmark"); }
+    std::filesystem::path brickFilePath() const override { return {}; }
+
+private:
+    std::map<std::string, core::Bitmap, std::less<>> m_pictures;
+    core::ProgramRandom m_random;
+};
+
+/// Actors of the drawn states in turn, spread over the screen, all in the collision group.
+void placeActors(SceneState& s, int count) {
+    const int w = s.FrameBitmap.width();
+    const int h = s.FrameBitmap.height();
+    for (int i = 0; i < count && i < kActorSlots; ++i) {
+        const Strip& strip = kStrips[static_cast<std::size_t>(i) % kStrips.size()];
+        const auto st = static_cast<std::int16_t>(strip.state);
+        s.ActorState[i] = st;
+        s.ActorX[i] = static_cast<std::int16_t>(20 + (i * 397) % std::max(1, w - 140));
+        s.ActorY[i] = static_cast<std::int16_t>(10 + (i * 211) % std::max(1, h - 150));
+        const bool left = st == 1 || st == 5;
+        const bool still = st == 8 || st == 9;
+        s.ActorDX[i] = static_cast<std::int16_t>(still ? 0 : left ? -(2 + i % 12) : 2 + i % 12);
+        s.ActorDY[i] = static_cast<std::int16_t>(still ? 0 : 4 - i % 8);
+        s.ActorFrame[i] = static_cast<std::int16_t>(i % 16);
+        s.ActorStep[i] = static_cast<std::int16_t>(1 + i % 2);
+    }
+    s.ActorCount = static_cast<std::int16_t>(std::min(count, kActorSlots) - 1);
+}
+
+void BM_Tick(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0));
+    const int h = static_cast<int>(state.range(1));
+    BenchWindow window(w, h);
+    placeActors(window.state(), static_cast<int>(state.range(2)));
+
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * sizeof(core::Pixel);
+    std::vector<unsigned char> from(bytes, 0x5A);
+    std::vector<unsigned char> to(bytes, 0);
+
+    std::vector<double> ticks;
+    std::vector<double> copies;
+    for (auto _ : state) {
+        const double t = timeOf([&] {
+            subControlSkeleton(window);
+            benchmark::DoNotOptimize(window.state().FrameBitmap.data());
+        });
+        state.SetIterationTime(t);
+        ticks.push_back(t);
+        copies.push_back(timeOf([&] {
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+        }));
+    }
+    state.counters["x_memcpy"] = medianOf(ticks) / medianOf(copies);
+}
+BENCHMARK(BM_Tick)
+    ->Args({1920, 1080, 13})
+    ->Args({1920, 1080, 51})
+    ->Args({3840, 2160, 51})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace jk::engine

@@ -1,0 +1,56 @@
+#include "engine/FrameComposer.h"
+
+#include "platform/core/Bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace jk::engine {
+namespace {
+
+using core::Bitmap;
+using core::Pixel;
+
+Bitmap patterned(int w, int h, Pixel seed) {
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.at(x, y) = (seed * static_cast<Pixel>(x * 31 + y * 17 + 1) * 2654435761U) & 0xFFFFFFU;
+    return b;
+}
+
+/// A mask with a diagonal shape: black where (x + y) mod 7 < 4, white elsewhere.
+Bitmap shapeMask(int w, int h) {
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.at(x, y) = (x + y) % 7 < 4 ? core::kBlack : core::kWhite;
+    return b;
+}
+
+// The banded composer against whole transfers one after the other, with sprites over
+// band seams, past every edge of the frame and of their strips, overlapping each other.
+TEST(FrameComposer, BandsGiveTheSamePixelsAsWholeTransfers) {
+    const Bitmap backdrop = patterned(640, 300, 7);
+    const Bitmap view = patterned(400, 125, 3);
+    const Bitmap mask = shapeMask(400, 125);
+    const Bitmap smallView = patterned(100, 60, 5);  // a mask and view of different sizes
+    const Bitmap brick = shapeMask(44, 30);
+    const std::vector<SpriteDraw> sprites{
+        {&mask, &view, 10, 40, 80, 125, 0},     {&mask, &view, 50, 45, 80, 125, 80},
+        {&mask, &view, -60, -70, 100, 135, 0},  {&mask, &view, 590, 230, 100, 135, 300},
+        {&mask, &view, 300, 100, 90, 115, 350}, {&mask, &smallView, 200, 20, 80, 125, 10},
+        {&mask, &view, 640, 10, 80, 125, 0},    {&mask, &view, 100, 299, 80, 125, 0},
+    };
+    for (const OutlineDraw& outline :
+         {OutlineDraw{}, OutlineDraw{&brick, 40, 30, 44, 30}, OutlineDraw{&brick, 620, 285, 60, 40}}) {
+        Bitmap banded(640, 300);
+        Bitmap reference(640, 300);
+        composeFrame(banded, backdrop, sprites, outline);
+        composeFrameReference(reference, backdrop, sprites, outline);
+        EXPECT_TRUE(banded == reference) << "outline at " << outline.x << ", " << outline.y;
+    }
+}
+
+} // namespace
+} // namespace jk::engine

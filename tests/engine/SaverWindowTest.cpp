@@ -1,0 +1,261 @@
+// The saver window on the headless host: what FormCreate makes of the settings,
+// the pointer's counter, the shutdown's brick file, how input ends the run, and
+// the first tick.
+
+#include "engine/TfrmSharewareSaver.h"
+#include "kernel/TempFolder.h"
+#include "platform/headless/HeadlessHost.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Timer.h"
+#include "shell/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace jk::engine {
+namespace {
+
+using ui::MouseButton;
+
+class SaverWindowTest : public ::testing::Test {
+protected:
+    SaverWindowTest() { app.setTitle(std::string(shell::kApplicationTitle)); }
+
+    void writeSettings(const std::vector<std::string>& lines) {
+        std::string text = "[ScreenSaver.Jangleshanks]\n";
+        for (const std::string& line : lines) text += line + "\n";
+        testing::writeBytes(folder.userFolder() / "Control.ini", text);
+    }
+    TfrmSharewareSaver& create() { return app.createForm<TfrmSharewareSaver>(); }
+    bool allBlack(const core::Bitmap& b) {
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                if ((b.at(x, y) & 0xFFFFFFu) != 0) return false;
+        return true;
+    }
+
+    testing::TempFolder folder;  // first: the settings and brick file live in it
+    headless::HeadlessHost host{640, 480};
+    ui::Application app{host};
+};
+
+TEST_F(SaverWindowTest, FormCreateTakesTheSettingsWithTheSaversDefaultsAndCuts) {
+    struct Case {
+        const char* name;
+        std::optional<std::vector<std::string>> lines;  // nullopt: no settings file
+        std::string letters;
+        std::int16_t ticks, maxActors;
+        bool backgrounds, saveBricks, bricks, deathNotice;
+        std::string firstName, surname;
+    };
+    const std::vector<Case> cases{
+        {"no settings at all", std::nullopt, "ABCDEFGHIJ", 550, 12, true, false, false, false,
+         " ", " "},
+        {"every key set, texts cut to 15",
+         std::vector<std::string>{"Bounce=ABCDEFGHIJKLMNOPQRST", "Change=2", "MaxFlapper=3",
+                                  "Backgrounds=1", "SaveBricks=1", "Bricks=1", "DeathNotice=1",
+                                  "DeathNotice1=", "DeathNotice2=Bartholomew-Fitzgerald"},
+         "ABCDEFGHIJKLMNO", 250, 3, false, true, true, true, "", "Bartholomew-Fit"},
+        {"empty values fall back; Change 13 wraps negative; a wild MaxFlapper is kept",
+         std::vector<std::string>{"Bounce=", "Change=13", "MaxFlapper=99", "Backgrounds=2",
+                                  "SaveBricks=2"},
+         "ABCDEFGHIJ", -28986, 99, false, false, false, false, " ", " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder.userFolder());
+        if (c.lines) writeSettings(*c.lines);
+        headless::HeadlessHost caseHost;
+        ui::Application caseApp(caseHost);
+        const SceneState& s = caseApp.createForm<TfrmSharewareSaver>().state();
+        EXPECT_EQ(s.BounceLetters, c.letters);
+        EXPECT_EQ(s.SceneTicks, c.ticks);
+        EXPECT_EQ(s.TickCount, c.ticks) << "the first tick must change the scene";
+        EXPECT_EQ(s.MaxActors, c.maxActors);
+        EXPECT_EQ(s.BackgroundsOn, c.backgrounds);
+        EXPECT_EQ(s.SaveBricks, c.saveBricks);
+        EXPECT_EQ(s.BrickPlayAllowed, c.bricks);
+        EXPECT_EQ(s.ShowDeathNotice, c.deathNotice);
+        EXPECT_EQ(s.DeathFirstName, c.firstName);
+        EXPECT_EQ(s.DeathSurname, c.surname);
+        EXPECT_TRUE(caseHost.messages().empty());
+    }
+}
+
+TEST_F(SaverWindowTest, FormCreateLeavesTheSceneReadyForItsFirstTick) {
+    TfrmSharewareSaver& saver = create();
+    const SceneState& s = saver.state();
+
+    for (const core::Bitmap* b : {&s.BackdropBitmap, &s.FrameBitmap}) {
+        EXPECT_EQ(b->width(), 640);
+        EXPECT_EQ(b->height(), 480);
+        EXPECT_TRUE(allBlack(*b));
+    }
+    EXPECT_EQ(s.FrameLeft, 0);
+    EXPECT_EQ(s.FrameTop, 0);
+    EXPECT_EQ(s.PropCount, 30);
+    EXPECT_EQ(s.SceneKind, 1);
+    EXPECT_TRUE(s.FirstMouseMove);
+    EXPECT_FALSE(s.BrickPlayMode);
+    EXPECT_EQ(s.shpOutline.Tag, -1);
+    EXPECT_EQ(s.SpriteWidth[15], 160);
+    for (int i = 0; i < kActorSlots; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.ActorState[i], 0);
+        if (i < 25) {
+            EXPECT_EQ(s.ActorX[i], 640);
+            const int speed = std::abs(s.ActorDX[i]);
+            EXPECT_TRUE(speed >= 2 && speed <= 7) << s.ActorDX[i];
+        } else {
+            EXPECT_EQ(s.ActorX[i], 0);
+            EXPECT_EQ(s.ActorDX[i], 0);
+            EXPECT_EQ(s.ActorStep[i], 1);
+        }
+    }
+
+    EXPECT_EQ(app.cursor(), kCursorHand);
+    EXPECT_NE(host.pointerShape(), nullptr) << "HAND is not registered";
+    EXPECT_TRUE(saver.visible());
+    EXPECT_EQ(host.window(saver.window())->presents, 0) << "nothing is drawn during start-up";
+    EXPECT_TRUE(saver.timer1().enabled());
+    EXPECT_EQ(saver.timer1().interval(), 10u);
+
+    const core::Bitmap* strip = saver.findPicture("imgView1");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->width(), 1280);
+    EXPECT_EQ(strip->height(), 125);
+    for (const char* name : {"imgMask9", "imgLogo6", "imgLogoMask2", "imgLogo20", "imgLogoMask19"})
+        EXPECT_NE(saver.findPicture(name), nullptr) << name;
+    for (const char* name : {"imgView3", "imgLogoMask3", "imgLogo7", "Timer1"})
+        EXPECT_EQ(saver.findPicture(name), nullptr) << name;
+}
+
+TEST_F(SaverWindowTest, AConversionErrorIsReportedAndTheKeysDefaultUsed) {
+    writeSettings({"Change=abc", "MaxFlapper=1x", "Bricks=1"});
+    const SceneState& s = create().state();
+
+    ASSERT_EQ(host.messages().size(), 2u);
+    EXPECT_EQ(host.messages()[0].text, "'abc' is not a valid integer value.");
+    EXPECT_EQ(host.messages()[1].text, "'1x' is not a valid integer value.");
+    EXPECT_EQ(host.messages()[0].caption, shell::kApplicationTitle);
+    EXPECT_EQ(host.messages()[0].icon, ui::MessageIcon::Stop);
+    // The start-up carried on: defaults, the later keys and the bitmaps are all there.
+    EXPECT_EQ(s.SceneTicks, 550);
+    EXPECT_EQ(s.MaxActors, 12);
+    EXPECT_TRUE(s.BrickPlayAllowed);
+    EXPECT_EQ(s.FrameBitmap.width(), 640);
+}
+
+TEST_F(SaverWindowTest, ThePointerIsHiddenWhateverTheCountWasAndShownAfterShutdown) {
+    for (int i = 0; i < 3; ++i) app.showCursor(true);
+    TfrmSharewareSaver& saver = create();
+    EXPECT_FALSE(host.pointerVisible());
+    host.keyDown(saver.window(), 'A');
+    EXPECT_EQ(app.run(), 1);
+    EXPECT_TRUE(host.pointerVisible());
+    EXPECT_EQ(saver.state().FrameBitmap.width(), 0) << "bitmaps released";
+}
+
+TEST_F(SaverWindowTest, ShutdownWritesTheBricksOnlyWhenBrickPlayAndSavingAreBothOn) {
+    const auto brickFile = folder.userFolder() / "flyshank.dat";
+    for (const bool playing : {false, true}) {
+        for (const bool saving : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "BrickPlayMode " << playing << ", SaveBricks " << saving);
+            std::filesystem::remove(brickFile);
+            headless::HeadlessHost caseHost;
+            ui::Application caseApp(caseHost);
+            TfrmSharewareSaver& saver = caseApp.createForm<TfrmSharewareSaver>();
+            SceneState& s = saver.state();
+            s.BrickPlayMode = playing;
+            s.SaveBricks = saving;
+            s.PropX[0] = 150;
+            s.PropY[0] = 300;
+            s.PropKind[0] = 2;
+            caseHost.keyDown(saver.window(), ui::key::kEscape);
+            EXPECT_EQ(caseApp.run(), 1);
+            ASSERT_EQ(std::filesystem::exists(brickFile), playing && saving);
+            if (playing && saving) {
+                const std::string bytes = testing::readBytes(brickFile);
+                EXPECT_EQ(bytes.size(), 588u);
+                EXPECT_EQ(bytes.substr(0, 12), std::string("\x96\0\0\0\x2C\x01\0\0\x02\0\0\0", 12));
+            }
+        }
+    }
+}
+
+TEST_F(SaverWindowTest, InputEndsTheRunWithOneOrLeavesItToTheLoop) {
+    using Inject = std::function<void(headless::HeadlessHost&, ui::WindowId)>;
+    struct Case {
+        const char* name;
+        bool brickScene;  // Bounce=A with brick play allowed, after the first tick
+        Inject input;     // the loop's own end (the window closed) gives 0
+        int exitCode;
+    };
+    const auto closes = [](headless::HeadlessHost& h, ui::WindowId w) { h.closeRequest(w); };
+    const std::vector<Case> cases{
+        {"a key", false, [](auto& h, auto w) { h.keyDown(w, 'Q'); }, 1},
+        {"a right press", false, [](auto& h, auto w) { h.mouseDown(w, MouseButton::Right, 9, 9); }, 1},
+        {"a left press", false, [](auto& h, auto w) { h.mouseDown(w, MouseButton::Left, 9, 9); }, 1},
+        {"a release alone", false,
+         [&](auto& h, auto w) { h.mouseUp(w, MouseButton::Left, 9, 9); closes(h, w); }, 0},
+        {"a first move far off, then 5 pixels from it", false,
+         [&](auto& h, auto w) { h.mouseMove(w, 300, 200); h.mouseMove(w, 305, 195); closes(h, w); }, 0},
+        {"a first move, then 6 pixels from it", false,
+         [](auto& h, auto w) { h.mouseMove(w, 300, 200); h.mouseMove(w, 306, 200); }, 1},
+        {"brick play: a left drag and click", true,
+         [&](auto& h, auto w) {
+             h.mouseDown(w, MouseButton::Left, 100, 100);
+             h.mouseMove(w, 400, 300);
+             h.mouseUp(w, MouseButton::Left, 400, 300);
+             closes(h, w);
+         }, 0},
+        {"brick play: a right press", true,
+         [](auto& h, auto w) { h.mouseDown(w, MouseButton::Right, 9, 9); }, 1},
+        {"brick play: a key", true, [](auto& h, auto w) { h.keyDown(w, ui::key::kSpace); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder.userFolder());
+        if (c.brickScene) writeSettings({"Bounce=A", "Bricks=1"});
+        headless::HeadlessHost caseHost;
+        ui::Application caseApp(caseHost);
+        TfrmSharewareSaver& saver = caseApp.createForm<TfrmSharewareSaver>();
+        if (c.brickScene) {
+            caseHost.advance(kTickIntervalMs);
+            caseApp.processMessages();
+            ASSERT_TRUE(saver.state().BrickPlayMode);
+        }
+        c.input(caseHost, saver.window());
+        EXPECT_EQ(caseApp.run(), c.exitCode);
+    }
+}
+
+TEST_F(SaverWindowTest, TheFirstTickChangesTheSceneAndShowsItsFrame) {
+    TfrmSharewareSaver& saver = create();
+    const SceneState& s = saver.state();
+    host.advance(kTickIntervalMs);
+    app.processMessages();
+
+    EXPECT_EQ(s.TickCount, 0);
+    EXPECT_EQ(s.CurrentLetter, "A");
+    EXPECT_TRUE(s.SceneKind == 1 || s.SceneKind == 2) << s.SceneKind;
+    EXPECT_NE(s.ActorState[0], 0);
+    const auto* shown = host.window(saver.window());
+    ASSERT_GE(shown->presents, 1);
+    EXPECT_EQ(shown->shown, s.FrameBitmap);
+    EXPECT_FALSE(allBlack(shown->shown)) << "a brick scene with hoppers shows something";
+    EXPECT_TRUE(saver.timer1().enabled()) << "the tick enables its timer again";
+
+    // The next tick only counts.
+    host.advance(kTickIntervalMs);
+    app.processMessages();
+    EXPECT_EQ(s.TickCount, 1);
+}
+
+} // namespace
+} // namespace jk::engine
