@@ -1,0 +1,161 @@
+#include "SaverProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace jk::e2e {
+
+namespace {
+
+std::string shellQuote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+} // namespace
+
+std::string testDisplay() {
+    const char* display = std::getenv("JK_TEST_DISPLAY");
+    return display ? display : "";
+}
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int onDisplay(const std::string& display, const std::string& command) {
+    const std::string line = "DISPLAY=" + shellQuote(display) + " " + command + " >/dev/null 2>&1";
+    return std::system(line.c_str());
+}
+
+Sandbox::Sandbox() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "jk-e2e-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+    std::filesystem::create_directories(m_path / "config");
+    std::filesystem::create_directories(m_path / "runtime");
+    std::filesystem::permissions(m_path / "runtime", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+}
+
+Sandbox::~Sandbox() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+void Sandbox::writeSettings(const std::vector<std::string>& keyValueLines) const {
+    std::filesystem::create_directories(userFolder());
+    std::ofstream out(userFolder() / "Control.ini", std::ios::trunc);
+    out << "[ScreenSaver.Jangleshanks]\n";
+    for (const std::string& line : keyValueLines) out << line << "\n";
+}
+
+std::map<std::string, std::string> Sandbox::environment(const std::string& display) const {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    env["XDG_CONFIG_HOME"] = (m_path / "config").string();
+    env["XDG_RUNTIME_DIR"] = (m_path / "runtime").string();
+    env.erase("HOME");  // nothing may fall back to the real home folder
+    if (display.empty()) env.erase("DISPLAY");
+    else env["DISPLAY"] = display;
+    return env;
+}
+
+SaverProcess::SaverProcess(const Sandbox& sandbox, const std::string& display,
+                           const std::vector<std::string>& args)
+    : m_display(display) {
+    static int serial = 0;
+    m_stderr = sandbox.path() / ("stderr-" + std::to_string(++serial) + ".txt");
+
+    std::vector<std::string> argv{JK_SAVER_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> envStrings;
+    for (const auto& [key, value] : sandbox.environment(display)) envStrings.push_back(key + "=" + value);
+    std::vector<char*> argvPtr, envPtr;
+    for (auto& a : argv) argvPtr.push_back(a.data());
+    argvPtr.push_back(nullptr);
+    for (auto& e : envStrings) envPtr.push_back(e.data());
+    envPtr.push_back(nullptr);
+
+    m_pid = ::fork();
+    if (m_pid < 0) throw std::runtime_error("fork failed");
+    if (m_pid == 0) {
+        const int fd = ::open(m_stderr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) ::dup2(fd, 2);
+        const int devnull = ::open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            ::dup2(devnull, 0);
+            ::dup2(devnull, 1);
+        }
+        ::execve(argvPtr[0], argvPtr.data(), envPtr.data());
+        ::_exit(127);
+    }
+}
+
+SaverProcess::~SaverProcess() {
+    if (m_pid > 0 && !m_exit) {
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+}
+
+std::optional<int> SaverProcess::waitExit(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!m_exit) {
+        int status = 0;
+        const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+        if (r == m_pid) {
+            m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (r < 0 && errno != EINTR) break;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        sleepMs(20);
+    }
+    return m_exit;
+}
+
+bool SaverProcess::running() { return !waitExit(std::chrono::milliseconds(0)); }
+
+bool SaverProcess::waitForWindow(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::string search = "xdotool search --onlyvisible --pid " + std::to_string(m_pid);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!running()) return false;
+        if (onDisplay(m_display, search) == 0) {
+            // The window is mapped; give the first ticks time to paint the first scene.
+            sleepMs(400);
+            return running();
+        }
+        sleepMs(50);
+    }
+    return false;
+}
+
+std::string SaverProcess::stderrText() const {
+    std::ifstream in(m_stderr);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace jk::e2e

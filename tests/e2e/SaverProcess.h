@@ -1,0 +1,67 @@
+#pragma once
+// The real program as a child process on the test display: its own settings and
+// runtime folders, its stderr in a file, input through xdotool, and a guard that
+// kills it whenever a test leaves before it ended.
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace jk::e2e {
+
+/// A private folder with config/ (XDG_CONFIG_HOME) and runtime/ (XDG_RUNTIME_DIR).
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path userFolder() const { return m_path / "config" / "jangleshanks"; }
+    /// Writes Control.ini with the saver's section holding these lines.
+    void writeSettings(const std::vector<std::string>& keyValueLines) const;
+    /// The environment of a child: this process's, with the two folders and DISPLAY
+    /// replaced (an empty display unsets it).
+    std::map<std::string, std::string> environment(const std::string& display) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+class SaverProcess {
+public:
+    /// Starts the program with the arguments; stderr goes to a file in the sandbox.
+    SaverProcess(const Sandbox& sandbox, const std::string& display,
+                 const std::vector<std::string>& args = {});
+    ~SaverProcess();  // kills and reaps a child still running
+    SaverProcess(const SaverProcess&) = delete;
+    SaverProcess& operator=(const SaverProcess&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    /// The exit code once it ended within the limit; a death by signal is 128 + signal.
+    std::optional<int> waitExit(std::chrono::milliseconds limit);
+    bool running();
+    /// Waits until the program shows a window on the display; false after the limit.
+    bool waitForWindow(std::chrono::milliseconds limit);
+    std::string stderrText() const;
+
+private:
+    std::string m_display;
+    std::filesystem::path m_stderr;
+    pid_t m_pid = -1;
+    std::optional<int> m_exit;
+};
+
+/// Runs a shell command with DISPLAY set; returns its exit status.
+int onDisplay(const std::string& display, const std::string& command);
+/// The display to test on, or empty when the tests must skip.
+std::string testDisplay();
+void sleepMs(int ms);
+
+} // namespace jk::e2e

@@ -1,0 +1,115 @@
+// The start-up over the headless host: the single copy before anything else,
+// the dispatch, the title, and the signals that end the saver like a key.
+
+#include "kernel/TempFolder.h"
+#include "platform/headless/HeadlessHost.h"
+#include "platform/kernel/SingleInstance.h"
+#include "shell/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace jk::shell {
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    StartupTest() {
+        const auto runtime = folder.path() / "runtime";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    ~StartupTest() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+
+    void writeSettings(const std::string& lines) {
+        testing::writeBytes(folder.userFolder() / "Control.ini",
+                            "[ScreenSaver.Jangleshanks]\n" + lines);
+    }
+    /// Runs the program over the headless host; idle runs whenever the loop would wait.
+    int run(const std::string& commandLine, std::function<void(headless::HeadlessHost&)> idle = {}) {
+        if (idle) host.onIdle = [this, idle] { idle(host); };
+        return runProgram(commandLine, [this]() -> ui::Host* {
+            ++opened;
+            return &host;
+        });
+    }
+    /// The saver's window: the first one the host made.
+    static constexpr ui::WindowId kSaverWindow = 1;
+
+    testing::TempFolder folder;
+    headless::HeadlessHost host{320, 200};
+    int opened = 0;
+};
+
+TEST(StartupMode, OnlyTheFirstArgumentsFirstTwoCharactersChooseSetup) {
+    for (const char* line : {"/c", "-C", "c", "/config", "/c:1234", "   /c"})
+        EXPECT_EQ(modeOf(line), Mode::Setup) << line;
+    for (const char* line : {"", "/s", "-S", "/p 1234", "cx", "C:", "\"/c\"", "/s /c"})
+        EXPECT_EQ(modeOf(line), Mode::Saver) << line;
+}
+
+TEST_F(StartupTest, ASecondCopyEndsWithOneBeforeOpeningOrReadingAnything) {
+    kernel::SingleInstanceLock first;
+    ASSERT_TRUE(first.acquire());
+    writeSettings("Change=zz\n");  // would show a message box if it were read
+    for (const char* line : {"", "/c"}) {
+        EXPECT_EQ(run(line), kExitAtOnce) << line;
+    }
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(host.messages().empty());
+    EXPECT_EQ(host.window(kSaverWindow), nullptr);
+}
+
+TEST_F(StartupTest, TheConfigureSwitchEndsWithOneWithoutAWindow) {
+    EXPECT_EQ(run("/c"), kExitAtOnce);
+    EXPECT_EQ(host.window(kSaverWindow), nullptr);
+}
+
+TEST_F(StartupTest, NoHostEndsWithTheNoDisplayCode) {
+    EXPECT_EQ(runProgram("", [] { return static_cast<ui::Host*>(nullptr); }), kExitNoDisplay);
+}
+
+TEST_F(StartupTest, TheSaverRunsUnderTheTitleUntilAKey) {
+    writeSettings("Change=zz\n");  // its message box shows the application's title
+    int idles = 0;
+    const int code = run("/s", [&](headless::HeadlessHost& h) {
+        if (++idles == 5) h.keyDown(kSaverWindow, 'K');
+    });
+    EXPECT_EQ(code, kExitAtOnce);
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages()[0].caption, kApplicationTitle);
+    ASSERT_NE(host.window(kSaverWindow), nullptr);
+    EXPECT_GE(host.window(kSaverWindow)->presents, 4) << "ticks ran before the key";
+    EXPECT_TRUE(host.window(kSaverWindow)->destroyed);
+}
+
+TEST_F(StartupTest, ATerminationSignalEndsTheSaverLikeAKeyWithItsShutdown) {
+    writeSettings("Bounce=A\nBricks=1\nSaveBricks=1\n");
+    const auto brickFile = folder.userFolder() / "flyshank.dat";
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(brickFile);
+        headless::HeadlessHost caseHost{320, 200};
+        int idles = 0;
+        caseHost.onIdle = [&] {
+            if (++idles == 3) std::raise(signal);
+        };
+        const int code = runProgram("", [&]() -> ui::Host* { return &caseHost; });
+        EXPECT_EQ(code, kExitAtOnce);
+        EXPECT_TRUE(caseHost.pointerVisible());
+        EXPECT_TRUE(std::filesystem::exists(brickFile));
+    }
+    // The signals' previous handlers are back once the run is over.
+    struct sigaction now {};
+    ::sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+} // namespace
+} // namespace jk::shell
