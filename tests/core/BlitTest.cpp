@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,69 @@ TEST(BlitFastPaths, MatchTheReferenceLoop) {
         bitBltReference(blockRef, 0, r.y, 61, r.h, &sameWidth, 0, r.sy, RasterOp::SrcCopy);
         EXPECT_EQ(block, blockRef);
     }
+}
+
+// A sprite as the art has them: a black shape with grey edges on a white mask, and a
+// view that is black around the shape. Shapes of 1..40 pixels per row exercise the
+// sixteen- and four-pixel stretches and the single-pixel tail.
+std::pair<Bitmap, Bitmap> spriteFixture(int w, int h, std::uint64_t seed) {
+    ProgramRandom random(seed);
+    Bitmap mask(w, h), view(w, h);
+    const Pixel greys[] = {0x808080, 0x404040, 0xC0C0C0};
+    for (int y = 0; y < h; ++y) {
+        const int from = random.random(w), to = std::min(w, from + 1 + random.random(40));
+        for (int x = 0; x < w; ++x) {
+            const bool inside = x >= from && x < to;
+            const bool edge = inside && (x == from || x == to - 1);
+            mask.at(x, y) = !inside ? kWhite : edge ? greys[random.random(3)] : kBlack;
+            view.at(x, y) = inside ? static_cast<Pixel>(random.random(0x1000000)) : kBlack;
+        }
+    }
+    return {mask, view};
+}
+
+TEST(BlitFastPaths, PackedSpriteDrawsExactlyLikeItsMaskAndView) {
+    const auto [mask, view] = spriteFixture(83, 29, 11);
+    const auto packed = PackedSprite::pack(mask, view);
+    ASSERT_TRUE(packed.has_value());
+    const Bitmap base = noise(90, 50, 12);
+    const RectCase rects[] = {
+        {"whole sprite", 2, 3, 83, 29, 0, 0},
+        {"source clipping", 10, 10, 100, 100, -7, -2},
+        {"outside of destination", -40, -10, 83, 29, 0, 0},
+        {"one frame of a strip", 50, 30, 20, 29, 40, 0},
+        {"odd width", 5, 5, 7, 29, 3, 0},
+        {"wholly outside", 90, 0, 83, 29, 0, 0},
+    };
+    for (const auto& r : rects) {
+        SCOPED_TRACE(r.name);
+        Bitmap fromPacked = base;
+        maskedBlt(fromPacked, r.x, r.y, r.w, r.h, *packed, r.sx, r.sy);
+        Bitmap twoPass = base;
+        bitBltReference(twoPass, r.x, r.y, r.w, r.h, &mask, r.sx, r.sy, RasterOp::SrcAnd);
+        bitBltReference(twoPass, r.x, r.y, r.w, r.h, &view, r.sx, r.sy, RasterOp::SrcPaint);
+        EXPECT_EQ(fromPacked, twoPass);
+        Bitmap fused = base;
+        maskedBlt(fused, r.x, r.y, r.w, r.h, mask, view, r.sx, r.sy);
+        EXPECT_EQ(fused, twoPass);
+    }
+}
+
+TEST(BlitFastPaths, PackingRefusesWhatItCannotHoldExactly) {
+    const auto [mask, view] = spriteFixture(20, 10, 13);
+    Bitmap coloured = mask;
+    coloured.at(3, 3) = 0x80FF80;  // not a grey
+    Bitmap stray = view;
+    stray.at(4, 4) = 0x01000000;  // top byte set
+    EXPECT_FALSE(PackedSprite::pack(coloured, view).has_value());
+    EXPECT_FALSE(PackedSprite::pack(mask, stray).has_value());
+    EXPECT_FALSE(PackedSprite::pack(mask, Bitmap(20, 11)).has_value());
+    const auto empty = PackedSprite::pack(Bitmap(), Bitmap());
+    ASSERT_TRUE(empty.has_value());
+    Bitmap dst = noise(5, 5, 14);
+    const Bitmap before = dst;
+    maskedBlt(dst, 0, 0, 5, 5, *empty, 0, 0);
+    EXPECT_EQ(dst, before);
 }
 
 TEST(BlitFastPaths, MaskedBltWithPicturesOfDifferentSizesEqualsTwoTransfers) {

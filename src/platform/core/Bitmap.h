@@ -4,12 +4,28 @@
 // through masks relies on this. Bitmaps are values: copying one copies its pixels.
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace jk::core {
 
 using Pixel = std::uint32_t;
+
+/// Pixel storage: screen-sized buffers are placed on large pages where the system offers
+/// them, because a sprite blit touches one page per row and small pages make each row a
+/// translation miss.
+struct PixelAllocator {
+    using value_type = Pixel;
+    template <class U>
+    struct rebind {
+        using other = PixelAllocator;
+    };
+    PixelAllocator() = default;
+    Pixel* allocate(std::size_t n);
+    void deallocate(Pixel* p, std::size_t n) noexcept;
+    friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+};
 
 /// Builds a pixel from its red, green and blue parts.
 constexpr Pixel rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -58,7 +74,7 @@ public:
 private:
     int m_width = 0;
     int m_height = 0;
-    std::vector<Pixel> m_pixels;
+    std::vector<Pixel, PixelAllocator> m_pixels;
 };
 
 } // namespace jk::core

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace jk::core {
 
 namespace {
@@ -79,8 +83,98 @@ void orRow(Pixel* __restrict d, const Pixel* __restrict s, int n) {
 void notOrRow(Pixel* __restrict d, const Pixel* __restrict s, int n) {
     for (int i = 0; i < n; ++i) d[i] = ~(d[i] | s[i]) & kColourBits;
 }
+// Around a sprite the mask is white and the view black, and there the destination keeps
+// its pixels: such stretches are skipped without touching the destination, which halves
+// the memory traffic of a typical sprite; inside the shape the destination is not read.
+// Skipping is exact for display-format pixels,
+// whose top byte is clear (white's AND would only clear that byte).
 void maskRow(Pixel* __restrict d, const Pixel* __restrict m, const Pixel* __restrict v, int n) {
-    for (int i = 0; i < n; ++i) d[i] = (d[i] & m[i]) | v[i];
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i white = _mm_set1_epi32(static_cast<int>(kWhite));
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [](const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto untouched = [&](__m128i mask, __m128i view) {
+        return _mm_and_si128(_mm_cmpeq_epi32(mask, white), _mm_cmpeq_epi32(view, zero));
+    };
+    // Sixteen pixels, one cache line, at a time; then four.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i m0 = load(m + i), m1 = load(m + i + 4), m2 = load(m + i + 8), m3 = load(m + i + 12);
+        const __m128i v0 = load(v + i), v1 = load(v + i + 4), v2 = load(v + i + 8), v3 = load(v + i + 12);
+        const __m128i same = _mm_and_si128(_mm_and_si128(untouched(m0, v0), untouched(m1, v1)),
+                                           _mm_and_si128(untouched(m2, v2), untouched(m3, v3)));
+        if (_mm_movemask_epi8(same) == 0xFFFF) continue;
+        auto* out = reinterpret_cast<__m128i*>(d + i);
+        // Inside the shape the mask is black and the view alone is the result.
+        const __m128i solid = _mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(solid, zero)) == 0xFFFF) {
+            _mm_storeu_si128(out, v0);
+            _mm_storeu_si128(out + 1, v1);
+            _mm_storeu_si128(out + 2, v2);
+            _mm_storeu_si128(out + 3, v3);
+            continue;
+        }
+        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(out), m0), v0));
+        _mm_storeu_si128(out + 1, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(out + 1), m1), v1));
+        _mm_storeu_si128(out + 2, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(out + 2), m2), v2));
+        _mm_storeu_si128(out + 3, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(out + 3), m3), v3));
+    }
+    for (; i + 4 <= n; i += 4) {
+        const __m128i m0 = load(m + i), v0 = load(v + i);
+        if (_mm_movemask_epi8(untouched(m0, v0)) == 0xFFFF) continue;
+        auto* out = reinterpret_cast<__m128i*>(d + i);
+        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(out), m0), v0));
+    }
+#endif
+    for (; i < n; ++i) d[i] = (d[i] & m[i]) | v[i];
+}
+
+// The packed form of maskRow: the top byte g of each pixel stands for the mask pixel
+// (g, g, g). Fully transparent stretches are skipped, fully solid ones stored without
+// reading the destination, and only the edge is combined.
+void packedRow(Pixel* __restrict d, const Pixel* __restrict c, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i clear = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(kColourBits));
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [](const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto combine = [&](__m128i* out, __m128i p) {
+        const __m128i g = _mm_srli_epi32(p, 24);
+        const __m128i mask = _mm_or_si128(g, _mm_or_si128(_mm_slli_epi32(g, 8), _mm_slli_epi32(g, 16)));
+        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(out), mask),
+                                           _mm_and_si128(p, colour)));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i p0 = load(c + i), p1 = load(c + i + 4), p2 = load(c + i + 8), p3 = load(c + i + 12);
+        const __m128i all = _mm_and_si128(_mm_and_si128(p0, p1), _mm_and_si128(p2, p3));
+        const __m128i any = _mm_or_si128(_mm_or_si128(p0, p1), _mm_or_si128(p2, p3));
+        auto* out = reinterpret_cast<__m128i*>(d + i);
+        // Transparent: every top byte 0xFF (their AND) and every colour 0 (their OR).
+        const __m128i empty = _mm_or_si128(_mm_and_si128(all, clear), _mm_and_si128(any, colour));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(empty, clear)) == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, clear), zero)) == 0xFFFF) {
+            _mm_storeu_si128(out, p0);
+            _mm_storeu_si128(out + 1, p1);
+            _mm_storeu_si128(out + 2, p2);
+            _mm_storeu_si128(out + 3, p3);
+            continue;
+        }
+        combine(out, p0);
+        combine(out + 1, p1);
+        combine(out + 2, p2);
+        combine(out + 3, p3);
+    }
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p0 = load(c + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(p0, clear)) == 0xFFFF) continue;
+        combine(reinterpret_cast<__m128i*>(d + i), p0);
+    }
+#endif
+    for (; i < n; ++i) {
+        const Pixel g = c[i] >> 24;
+        d[i] = (d[i] & (g * 0x010101u)) | (c[i] & kColourBits);
+    }
 }
 
 Pixel* pixelAt(Bitmap& b, int x, int y) {
@@ -168,6 +262,32 @@ void maskedBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& mask, cons
         maskRow(pixelAt(dst, r.dx, r.dy + j), pixelAt(mask, r.sx, r.sy + j),
                 pixelAt(view, r.sx, r.sy + j), r.w);
     }
+}
+
+std::optional<PackedSprite> PackedSprite::pack(const Bitmap& mask, const Bitmap& view) {
+    if (mask.width() != view.width() || mask.height() != view.height()) return std::nullopt;
+    PackedSprite sprite;
+    sprite.m_pixels = Bitmap(mask.width(), mask.height());
+    for (int y = 0; y < mask.height(); ++y) {
+        const Pixel* m = mask.row(y);
+        const Pixel* v = view.row(y);
+        Pixel* out = sprite.m_pixels.row(y);
+        for (int x = 0; x < mask.width(); ++x) {
+            const Pixel g = m[x] & 0xFF;
+            if (m[x] != g * 0x010101u || (v[x] & ~kColourBits) != 0) return std::nullopt;
+            out[x] = (g << 24) | v[x];
+        }
+    }
+    return sprite;
+}
+
+void maskedBlt(Bitmap& dst, int x, int y, int w, int h, const PackedSprite& sprite, int sx, int sy) {
+    const Bitmap& packed = sprite.pixels();
+    const BlitRect r = clipBlit(dst.width(), dst.height(), x, y, w, h, packed.width(),
+                                packed.height(), sx, sy);
+    if (r.empty()) return;
+    for (int j = 0; j < r.h; ++j)
+        packedRow(pixelAt(dst, r.dx, r.dy + j), pixelAt(packed, r.sx, r.sy + j), r.w);
 }
 
 } // namespace jk::core

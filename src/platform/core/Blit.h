@@ -3,6 +3,8 @@
 
 #include "platform/core/Bitmap.h"
 
+#include <optional>
+
 namespace jk::core {
 
 enum class RasterOp {
@@ -36,8 +38,27 @@ void bitBltReference(Bitmap& dst, int x, int y, int w, int h, const Bitmap* src,
                      RasterOp op);
 
 /// Draws a picture through its mask in one pass: exactly bitBlt(mask, SrcAnd) followed by
-/// bitBlt(view, SrcPaint) over the same rectangle, where mask and view have the same size.
+/// bitBlt(view, SrcPaint) over the same rectangle for display-format pixels (top byte
+/// clear). Pictures of different sizes take the two transfers.
 void maskedBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& mask, const Bitmap& view,
                int sx, int sy);
+
+/// A picture and its mask packed into one bitmap, the view in the colour bits and the
+/// mask's grey level in the top byte, so that drawing reads one picture instead of two.
+class PackedSprite {
+public:
+    /// Packs a mask and view of one size; nothing when a mask pixel is not a grey
+    /// (red = green = blue) or a pixel has its top byte set.
+    static std::optional<PackedSprite> pack(const Bitmap& mask, const Bitmap& view);
+    int width() const { return m_pixels.width(); }
+    int height() const { return m_pixels.height(); }
+    const Bitmap& pixels() const { return m_pixels; }
+
+private:
+    Bitmap m_pixels;
+};
+
+/// Exactly maskedBlt with the mask and view the sprite was packed from.
+void maskedBlt(Bitmap& dst, int x, int y, int w, int h, const PackedSprite& sprite, int sx, int sy);
 
 } // namespace jk::core
