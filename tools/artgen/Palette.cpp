@@ -1,5 +1,6 @@
 #include "Palette.h"
 
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -100,6 +101,21 @@ std::uint8_t Palette::nearest(Rgb c) const {
         }
     }
     m_cache.emplace(key, std::uint8_t(best));
+    return std::uint8_t(best);
+}
+
+std::uint8_t Palette::nearestGrey(std::uint8_t level) const {
+    int best = -1, bestD = 0;
+    for (int i = 0; i < 256; ++i) {
+        const Rgb& p = m_colours[std::size_t(i)];
+        if (p.r != p.g || p.g != p.b)
+            continue;
+        int d = std::abs(int(p.r) - int(level));
+        if (best < 0 || d < bestD) {
+            best = i;
+            bestD = d;
+        }
+    }
     return std::uint8_t(best);
 }
 

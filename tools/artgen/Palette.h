@@ -23,6 +23,8 @@ public:
     const std::array<Rgb, 256>& colours() const { return m_colours; }
     /// The index of the nearest colour (weighted RGB distance); exact colours map to themselves.
     std::uint8_t nearest(Rgb c) const;
+    /// The index of the nearest pure grey (red = green = blue).
+    std::uint8_t nearestGrey(std::uint8_t level) const;
     /// The index of an exact colour, which must be in the palette.
     std::uint8_t exact(Rgb c) const;
 

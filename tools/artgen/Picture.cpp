@@ -17,8 +17,7 @@ std::uint8_t maskIndex(int alpha, const Palette& p) {
     if (alpha >= kSolidAlpha)
         return p.exact({0, 0, 0});
     if (alpha >= kEdgeAlpha) {
-        auto g = std::uint8_t(255 - alpha);
-        return p.nearest({g, g, g});
+        return p.nearestGrey(std::uint8_t(255 - alpha));
     }
     return p.exact({255, 255, 255});
 }
@@ -64,6 +63,25 @@ Sprite toSprite(const Canvas& c, const Palette& p) {
             else
                 s.view.at(x, y) = p.nearest(a >= kSolidAlpha ? unpremultiply(pm, a) : pm);
         }
+    // Grey belongs on the rim only: a part-covered pixel walled in by the shape
+    // (a pinhole between ribs, say) becomes solid.
+    const std::uint8_t black = p.exact({0, 0, 0});
+    Picture rim = s.mask;
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) {
+            std::uint8_t m = s.mask.at(x, y);
+            if (m == black || m == white)
+                continue;
+            bool nearWhite = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int nx = x + dx, ny = y + dy;
+                    nearWhite |= nx < 0 || ny < 0 || nx >= c.width() || ny >= c.height() || s.mask.at(nx, ny) == white;
+                }
+            if (!nearWhite)
+                rim.at(x, y) = black;
+        }
+    s.mask = rim;
     return s;
 }
 

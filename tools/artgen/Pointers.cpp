@@ -88,74 +88,68 @@ struct Stroke {
     double x0, y0, x1, y1, w;
 };
 
-void drawHand(cairo_t* cr, std::initializer_list<Stroke> strokes, std::initializer_list<std::array<double, 4>> palms) {
+void capsule(cairo_t* cr, const Stroke& s, double grow) {
+    cairo_set_line_width(cr, s.w + grow);
+    cairo_move_to(cr, s.x0, s.y0);
+    cairo_line_to(cr, s.x1, s.y1);
+    cairo_stroke(cr);
+}
+
+void roundedBox(cairo_t* cr, const std::array<double, 4>& p, double grow) {
+    double g = grow / 2;
+    double x = p[0] - g, y = p[1] - g, w = p[2] + 2 * g, h = p[3] + 2 * g, r = 3 + g;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+// The palm first, then each finger outlined over what came before, so every
+// finger keeps a black edge against its neighbour. Drawn without smoothing:
+// pointers are two-colour.
+void drawHand(cairo_t* cr, std::initializer_list<Stroke> strokes, std::array<double, 4> palm) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    for (int pass = 0; pass < 2; ++pass) {
-        double grow = pass == 0 ? 2.0 : 0.0;
-        if (pass == 0)
-            setRgb(cr, 0, 0, 0);
-        else
-            setRgb(cr, 255, 255, 255);
-        for (const Stroke& s : strokes) {
-            cairo_set_line_width(cr, s.w + grow);
-            cairo_move_to(cr, s.x0, s.y0);
-            cairo_line_to(cr, s.x1, s.y1);
-            cairo_stroke(cr);
-        }
-        for (const auto& p : palms) {
-            double g = grow / 2;
-            double x = p[0] - g, y = p[1] - g, w = p[2] + 2 * g, h = p[3] + 2 * g, r = 3 + g;
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-            cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-            cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-            cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-            cairo_close_path(cr);
-            cairo_fill(cr);
-        }
-    }
-    // Creases between the fingers, in black.
+    // The whole outline first, so the shape has one black rim all round.
     setRgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 1);
+    roundedBox(cr, palm, 2.0);
+    for (const Stroke& s : strokes)
+        capsule(cr, s, 2.0);
+    setRgb(cr, 255, 255, 255);
+    roundedBox(cr, palm, 0.0);
+    for (const Stroke& s : strokes) {
+        setRgb(cr, 0, 0, 0);
+        capsule(cr, s, 2.0);
+        setRgb(cr, 255, 255, 255);
+        capsule(cr, s, 0.0);
+    }
+    // Let the fingers run into the palm without a line across their roots.
+    cairo_rectangle(cr, palm[0] + 1, palm[1] + 2, palm[2] - 2, palm[3] - 3);
+    cairo_fill(cr);
 }
 
 void drawPoint(cairo_t* cr) {
     // The index finger points straight up; its tip is the hot spot (7, 2).
-    drawHand(cr, {{7.5, 4.5, 7.5, 15, 4}, {11, 14, 11, 16, 3.4}, {14.2, 15, 14.2, 17, 3.4}, {17.2, 16, 17.2, 18, 3.2},
-                  {6.5, 20, 3.5, 16, 3.4}},
-             {{{5.5, 14, 14, 13}}});
-    setRgb(cr, 0, 0, 0);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_line_width(cr, 1);
-    for (double x : {9.5, 12.5, 15.5}) {
-        cairo_move_to(cr, x + 0.5, 14);
-        cairo_line_to(cr, x + 0.5, 17);
-    }
-    cairo_stroke(cr);
+    drawHand(cr, {{4, 21, 2.5, 16.5, 3.4}, {7.5, 4.5, 7.5, 17, 4}, {11.5, 14.5, 11.5, 16.5, 3.6},
+                  {15, 15.5, 15, 17.5, 3.6}, {18.3, 16.5, 18.3, 19, 3.2}},
+             {5.5, 15, 14.5, 13});
 }
 
 void drawOpen(cairo_t* cr) {
     // Fingers spread; the hot spot (8, 8) lies on the index finger.
-    drawHand(cr, {{8, 14, 8, 4.5, 3.6}, {12, 13, 12, 2.5, 3.6}, {16, 13, 16, 4, 3.6}, {19.5, 15, 20, 8, 3.2},
-                  {6, 20, 2.5, 14, 3.4}},
-             {{{5.5, 12, 16.5, 14}}});
+    drawHand(cr, {{6, 21, 2.5, 14.5, 3.6}, {8, 15, 7.5, 4.5, 3.6}, {12, 14, 12.5, 2.5, 3.6}, {16, 14, 17, 4.5, 3.6},
+                  {19.5, 16, 21.5, 9, 3.2}},
+             {5.5, 13, 17, 14});
 }
 
 void drawGrab(cairo_t* cr) {
     // A fist: knuckles along the top, the thumb folded across; hot spot (9, 9).
-    drawHand(cr, {{7.5, 10, 7.5, 12, 3.6}, {11, 9, 11, 12, 3.6}, {14.5, 9, 14.5, 12, 3.6}, {18, 10, 18, 12.5, 3.4},
-                  {6, 17, 11, 15.5, 3.2}},
-             {{{5.5, 10, 15.5, 12}}});
-    setRgb(cr, 0, 0, 0);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_line_width(cr, 1);
-    for (double x : {9.0, 12.5, 16.0}) {
-        cairo_move_to(cr, x + 0.5, 9);
-        cairo_line_to(cr, x + 0.5, 12);
-    }
-    cairo_stroke(cr);
+    drawHand(cr, {{7.5, 10, 7.5, 13, 3.6}, {11.2, 9, 11.2, 13, 3.6}, {14.9, 9, 14.9, 13, 3.6},
+                  {18.5, 10, 18.5, 13.5, 3.4}, {5, 19, 11, 17.5, 3.4}},
+             {5.5, 11, 15.5, 12});
 }
 
 void addPointer(std::vector<Art>& out, const char* name, void (*draw)(cairo_t*)) {

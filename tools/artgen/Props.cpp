@@ -147,20 +147,19 @@ void drawArch(cairo_t* cr) {
     cairo_line_to(cr, x0, y0 + h);
     cairo_close_path(cr);
     fillEdged(cr, red);
-    // The inside of the arch where it turns away from the viewer.
+    // Through the arch: its inner wall shows on the left, the far opening is clear.
     cairo_save(cr);
-    cairo_arc(cr, acx, y0 + h, ar - 0.5, kPi, 2 * kPi);
+    cairo_arc(cr, acx, y0 + h, ar, kPi, 2 * kPi);
+    cairo_close_path(cr);
     cairo_clip(cr);
-    cairo_arc(cr, acx, y0 + h, ar, kPi, 2 * kPi);
-    cairo_arc_negative(cr, acx + dx * 0.8, y0 + h + dy * 0.8, ar, 2 * kPi, kPi);
-    cairo_close_path(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_new_path(cr);
-    cairo_arc(cr, acx, y0 + h, ar, kPi, 2 * kPi);
-    cairo_close_path(cr);
-    cairo_arc(cr, acx + dx * 0.8, y0 + h + dy * 0.8, ar, kPi, 2 * kPi);
-    cairo_close_path(cr);
+    cairo_paint(cr);
     set(cr, scaled(red, 0.5));
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_arc(cr, acx + dx * 0.7, y0 + h + dy * 0.7, ar, kPi, 2 * kPi);
+    cairo_line_to(cr, acx + dx * 0.7 + ar, y0 + h + 20);
+    cairo_line_to(cr, acx + dx * 0.7 - ar, y0 + h + 20);
+    cairo_close_path(cr);
     cairo_fill(cr);
     cairo_restore(cr);
 }
@@ -376,7 +375,7 @@ const Colour kStone{214, 211, 202};
 const Colour kStoneSide{150, 147, 140};
 const Colour kStoneTop{236, 234, 228};
 
-void stoneFace(cairo_t* cr, Colour c) {
+void stoneFace(cairo_t* cr, Colour c, Colour edge = {90, 88, 82}) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 60, 90);
     cairo_pattern_add_color_stop_rgb(g, 0, std::min(1.0, c.r / 255 * 1.08), std::min(1.0, c.g / 255 * 1.08),
                                      std::min(1.0, c.b / 255 * 1.08));
@@ -384,7 +383,7 @@ void stoneFace(cairo_t* cr, Colour c) {
     cairo_set_source(cr, g);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(g);
-    set(cr, {90, 88, 82});
+    set(cr, edge);
     cairo_set_line_width(cr, 1.0);
     cairo_stroke(cr);
 }
@@ -412,12 +411,14 @@ void drawStoneCross(cairo_t* cr) {
     const Step steps[] = {{3, 95, 121, 124, 133}, {9, 90, 109, 112, 121}, {16, 84, 96, 99, 109}};
     const double depth = 5;
     for (const Step& s : steps) {
+        // Light edges on the steps: the names are written across them.
+        const Colour edge{165, 162, 154};
         polygon(cr, {{s.x0, s.front}, {s.x1, s.front}, {s.x1 + depth, s.top - 1}, {s.x0 + depth, s.top - 1}});
-        stoneFace(cr, kStoneTop);
+        stoneFace(cr, kStoneTop, edge);
         polygon(cr, {{s.x1, s.front}, {s.x1 + depth, s.top - 1}, {s.x1 + depth, s.bottom - 4}, {s.x1, s.bottom - 0.5}});
-        stoneFace(cr, kStoneSide);
+        stoneFace(cr, kStoneSide, {90, 88, 82});
         cairo_rectangle(cr, s.x0, s.front, s.x1 - s.x0, s.bottom - s.front - 0.5);
-        stoneFace(cr, kStone);
+        stoneFace(cr, kStone, edge);
     }
     // The cross with its thickness on the right.
     const double sx0 = 41, sx1 = 57, top = 5, bottom = 97, ay0 = 25, ay1 = 40, ax0 = 20, ax1 = 78;

@@ -331,30 +331,36 @@ void addSkeleton(std::vector<Item>& items, const View& v, const Pose& p, const D
     }});
 }
 
+V3 Hopper::hornBase(int side) const {
+    double sz = side == 0 ? -1.0 : 1.0;
+    double lat = 0.9, lon = 0.42 * sz;
+    return centre + V3{radius * squashX * std::cos(lat) * std::cos(lon), radius * squashY * std::sin(lat),
+                       radius * squashX * std::cos(lat) * std::sin(lon)};
+}
+
 V3 Hopper::hornTip(int side) const {
     double sz = side == 0 ? -1.0 : 1.0;
-    return centre + V3{radius * squashX * 0.62, radius * squashY * 0.98 + radius * 0.42,
-                       sz * radius * squashX * 0.5};
+    return hornBase(side) + V3{radius * 0.32, radius * 0.52, sz * radius * 0.14};
 }
 
 void addHopper(std::vector<Item>& items, const View& v, const Hopper& h) {
     const double s = v.scale;
     const double R = h.radius;
     const V3 B = h.centre;
-    auto surface = [&](double lat, double lon) {
+    auto surface = [=](double lat, double lon) {
         return B + V3{R * h.squashX * std::cos(lat) * std::cos(lon), R * h.squashY * std::sin(lat),
                       R * h.squashX * std::cos(lat) * std::sin(lon)};
     };
-    auto normal = [&](double lat, double lon) {
+    auto normal = [=](double lat, double lon) {
         return V3{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
     };
 
     // Horns: curved, tapering, a deeper red than the ball.
     for (int side = 0; side < 2; ++side) {
         double sz = side == 0 ? -1.0 : 1.0;
-        V3 base = surface(0.95, 0.62 * sz);
+        V3 base = h.hornBase(side);
         V3 tip = h.hornTip(side);
-        V3 ctrl = base + V3{R * 0.02, R * 0.38, sz * R * 0.12};
+        V3 ctrl = base + V3{-R * 0.02, R * 0.34, sz * R * 0.06};
         items.push_back({v.depth(base) + (side == 1 ? 0.5 : -0.5), [=](cairo_t* cr) {
             auto poly = [&](double grow) {
                 const int n = 10;
@@ -366,7 +372,7 @@ void addHopper(std::vector<Item>& items, const View& v, const Hopper& h) {
                     V3 q1 = bezier(base, ctrl, tip, std::max(0.0, t - 0.05));
                     P2 a = v.project(q1), b = v.project(q2), c = v.project(q);
                     double dx = b.x - a.x, dy = b.y - a.y, l = std::max(1e-6, std::hypot(dx, dy));
-                    double wdt = (R * (0.2 - 0.09 * t)) * s + grow;
+                    double wdt = (R * (0.12 - 0.05 * t)) * s + grow;
                     left.push_back({c.x - dy / l * wdt, c.y + dx / l * wdt});
                     right.push_back({c.x + dy / l * wdt, c.y - dx / l * wdt});
                 }
@@ -374,7 +380,7 @@ void addHopper(std::vector<Item>& items, const View& v, const Hopper& h) {
                 for (auto& q : left)
                     cairo_line_to(cr, q.x, q.y);
                 P2 t = v.project(tip);
-                cairo_arc(cr, t.x, t.y, (R * 0.11) * s + grow, 0, 2 * kPi);
+                cairo_arc(cr, t.x, t.y, (R * 0.1) * s + grow, 0, 2 * kPi);
                 for (auto it = right.rbegin(); it != right.rend(); ++it)
                     cairo_line_to(cr, it->x, it->y);
                 cairo_close_path(cr);

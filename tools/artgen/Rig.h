@@ -51,7 +51,7 @@ struct Pose {
 };
 
 struct Dimensions {
-    double thigh = 24, shin = 23, foot = 8, upperArm = 15, forearm = 14;
+    double thigh = 26, shin = 25, foot = 8, upperArm = 15, forearm = 14;
     double spine = 28, neck = 4, skull = 8, hipHalf = 5, shoulderHalf = 7;
     double bone = 2.6;
 };
@@ -73,6 +73,7 @@ struct Hopper {
     double squashX = 1.0, squashY = 1.0; ///< ball scale across and up
     /// The tip of a horn (0 far, 1 near): where the rider's hands hold on.
     V3 hornTip(int side) const;
+    V3 hornBase(int side) const;
     V3 top() const { return centre + V3{0, radius * squashY, 0}; }
 };
 

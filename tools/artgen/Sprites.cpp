@@ -54,7 +54,7 @@ Bounce bounceAt(double p) {
 
 Hopper ballFor(const Bounce& b, double x) {
     Hopper h;
-    h.radius = 21;
+    h.radius = 20;
     h.squashY = 1 - b.squash + b.stretch;
     h.squashX = 1 + 0.75 * b.squash - 0.45 * b.stretch;
     h.centre = {x, b.height + h.radius * h.squashY, 0};
@@ -64,9 +64,9 @@ Hopper ballFor(const Bounce& b, double x) {
 Pose riderOn(const Hopper& h, const Bounce& b, const Dimensions& d) {
     Pose p;
     const double sideSign[2] = {-1.0, 1.0};
-    V3 top = h.top();
-    p.pelvis = top + V3{-3.0, 2.4, 0};
-    double lean = 0.2 + 1.1 * b.squash - 0.04 * b.lag;
+    const V3 top = h.top();
+    p.pelvis = top + V3{-6.0, 2.0, 0};
+    double lean = 0.38 + 0.9 * b.squash - 0.04 * b.lag;
     double spine = d.spine * (1 - 0.35 * b.squash);
     p.chest = p.pelvis + V3{std::sin(lean) * spine, std::cos(lean) * spine + 0.25 * b.lag, 0};
     p.headPitch = 0.12 + 0.9 * b.squash + 0.025 * b.lag;
@@ -78,15 +78,15 @@ Pose riderOn(const Hopper& h, const Bounce& b, const Dimensions& d) {
         V3 grip = h.hornTip(s) + V3{-0.6, 0.8, 0};
         p.hand[s] = grip;
         p.elbow[s] = solveLimb(p.shoulder[s], p.hand[s], d.upperArm, d.forearm,
-                               p.shoulder[s] + V3{-4, -6, z * 16});
+                               p.shoulder[s] + V3{-2, -10, z * 12});
         p.fingertip[s] = p.hand[s] + V3{2.6, -1.8, 0};
         p.hip[s] = p.pelvis + V3{0.6, -0.6, z * d.hipHalf};
         double bottom = h.centre.y - h.radius * h.squashY;
-        V3 foot{h.centre.x + h.radius * 0.5 + 3.5 * b.flight, bottom + 2.2 + 6.0 * b.flight,
-                z * h.radius * h.squashX * 0.86};
+        V3 foot{h.centre.x + h.radius * 0.3 + 3.0 * b.flight, bottom + 2.0 + 5.0 * b.flight,
+                z * h.radius * h.squashX * 0.95};
         p.ankle[s] = foot;
-        p.knee[s] = solveLimb(p.hip[s], p.ankle[s], d.thigh, d.shin, p.hip[s] + V3{26, 12, z * 16});
-        p.toe[s] = p.ankle[s] + V3{d.foot, -1.4, z * 1.2};
+        p.knee[s] = solveLimb(p.hip[s], p.ankle[s], d.thigh, d.shin, p.hip[s] + V3{26, 16, z * 22});
+        p.toe[s] = p.ankle[s] + V3{d.foot * 0.9, -1.4, z * 1.5};
     }
     return p;
 }
@@ -118,8 +118,10 @@ Pose jogPose(double phase, const Dimensions& d) {
         p.hip[s] = p.pelvis + V3{0, -0.5, sideSign[s] * d.hipHalf};
         p.knee[s] = p.hip[s] + dir(thigh) * d.thigh;
         p.ankle[s] = p.knee[s] + dir(thigh - flex) * d.shin;
-        double toeAngle = -0.1 - 0.5 * std::max(0.0, flex - 0.5);
-        p.toe[s] = p.ankle[s] + V3{std::cos(toeAngle), std::sin(toeAngle), 0} * d.foot;
+        // The foot stays square to the shin, flattening a little when it meets the ground.
+        double shinAngle = thigh - flex;
+        double footAngle = shinAngle + kPi / 2 - 0.15 + 0.25 * std::max(0.0, -std::sin(ph));
+        p.toe[s] = p.ankle[s] + V3{std::sin(footAngle), -std::cos(footAngle), 0} * d.foot;
         minY = std::min({minY, p.ankle[s].y - 1.5, p.toe[s].y});
     }
     // Feet on the ground at the footfalls, a short float between them.
@@ -139,8 +141,8 @@ Pose jogPose(double phase, const Dimensions& d) {
     p.jaw = 0.35 + 0.2 * std::sin(2 * phi);
     for (int s = 0; s < 2; ++s) {
         double ph = phi + s * kPi;
-        double arm = -0.75 * std::sin(ph);
-        double elbow = 1.45 + 0.25 * std::sin(ph);
+        double arm = -0.85 * std::sin(ph) - 0.1;
+        double elbow = 1.55 + 0.3 * std::sin(ph);
         p.shoulder[s] = p.chest + V3{-0.5, -2.2, sideSign[s] * d.shoulderHalf};
         p.elbow[s] = p.shoulder[s] + dir(arm) * d.upperArm;
         V3 fore = dir(arm + elbow);
