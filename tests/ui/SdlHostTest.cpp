@@ -108,6 +108,31 @@ TEST_F(SdlDisplay, InjectedInputReachesTheForm) {
                                               "key 65", "down R 200,150", "up R 200,150"));
 }
 
+TEST_F(SdlDisplay, ADialogHasItsClientSizeAndIsCentred) {
+    Script s, backdropScript;
+    sdl::SdlHost host;
+    Application app(host);
+    // A black full-screen form below, so that what lies around the dialog is known.
+    auto& backdrop = app.createForm<ScriptForm>(backdropScript);
+    backdrop.show();
+    auto& dialog = app.createForm<ScriptForm>(s, FormStyle::dialog("Setup", 385, 315));
+    dialog.show();
+    EXPECT_EQ(dialog.clientWidth(), 385);
+    EXPECT_EQ(dialog.clientHeight(), 315);
+    core::Bitmap white(385, 315);
+    white.fill(core::kWhite);
+    // Xvfb has no window manager, so there is no frame: the client area is the window.
+    const int left = (app.screenWidth() - 385) / 2, top = (app.screenHeight() - 315) / 2;
+    ASSERT_TRUE(pumpUntil(app, [&] {
+        dialog.present(white, 0, 0);
+        return screenPixel(left, top) == core::kWhite;
+    }));
+    EXPECT_EQ(screenPixel(left + 384, top + 314), core::kWhite);
+    EXPECT_EQ(screenPixel(left + 385, top + 314), core::kBlack);
+    EXPECT_EQ(screenPixel(left - 1, top), core::kBlack);
+    EXPECT_EQ(screenPixel(left, top - 1), core::kBlack);
+}
+
 TEST(SdlNoDisplay, IsAClearErrorAndNotACrash) {
     const char* saved = std::getenv("DISPLAY");
     const std::string keep = saved ? saved : "";
