@@ -38,13 +38,13 @@ void addProp(std::vector<Item>& items, double depth, std::function<void(cairo_t*
 
 void tileBounce(cairo_t* cr) {
     std::vector<Item> items;
-    addHopperRider(items, tileView(24, 46, 0.37), 0.3);
+    addHopperRider(items, tileView(25, 46, 0.43), 0.3);
     drawItems(cr, items);
 }
 
 void tileJog(cairo_t* cr) {
     std::vector<Item> items;
-    addJogger(items, tileView(24, 46, 0.39), 0.2);
+    addJogger(items, tileView(24, 46, 0.4), 0.2);
     drawItems(cr, items);
 }
 
@@ -181,20 +181,25 @@ void tileHobby(cairo_t* cr) {
         P2 a = v.project({-22, 8, 0}), b = v.project({24, 52, 0});
         setRgb(c, 170, 110, 50);
         line(c, a.x, a.y, b.x, b.y, 1.6);
-        // The horse's head: a long brown muzzle with a mane and an eye.
+        // The horse's head on top of the stick: neck up, muzzle forward and down.
         cairo_save(c);
         cairo_translate(c, b.x, b.y);
-        cairo_rotate(c, -0.5);
-        setRgb(c, 120, 70, 30);
-        cairo_move_to(c, -3, 2);
-        cairo_curve_to(c, -2, -5, 4, -6, 9, -2);
-        cairo_line_to(c, 9, 1.5);
-        cairo_curve_to(c, 5, 1, 2, 3, -3, 2);
+        setRgb(c, 60, 30, 10);
+        cairo_move_to(c, -1.5, 1);
+        cairo_line_to(c, -1, -6);
+        cairo_curve_to(c, 1, -9, 5, -8, 9, -4.5);
+        cairo_line_to(c, 8.5, -2);
+        cairo_line_to(c, 3, -3);
+        cairo_line_to(c, 1.8, 1.5);
+        cairo_close_path(c);
+        cairo_fill_preserve(c);
+        setRgb(c, 150, 90, 40);
         cairo_fill(c);
         setRgb(c, 40, 20, 10);
-        line(c, -2.5, -2, 1, -5.5, 1.4);
+        line(c, -1.8, 0, -1.4, -6.5, 1.3);
+        line(c, 1.5, -8.2, 3, -10, 1.0);
         setRgb(c, 255, 255, 255);
-        cairo_arc(c, 3.5, -2.5, 0.8, 0, 2 * kPi);
+        cairo_arc(c, 3.2, -5.8, 0.7, 0, 2 * kPi);
         cairo_fill(c);
         cairo_restore(c);
     });
