@@ -19,7 +19,10 @@ void drawSpriteRows(core::Bitmap& frame, const SpriteDraw& d, int top, int botto
     const int to = std::min(bottom, d.y + d.h);
     if (from >= to) return;
     const int sy = from - d.y;
-    if (d.mask->width() == d.view->width() && d.mask->height() == d.view->height()) {
+    if (d.packed != nullptr) {
+        // One picture read instead of two: the same pixels as the pair it came from.
+        core::maskedBlt(frame, d.x, from, d.w, to - from, *d.packed, d.sx, sy);
+    } else if (d.mask->width() == d.view->width() && d.mask->height() == d.view->height()) {
         // Exactly SRCAND of the mask followed by SRCPAINT of the view, in one pass.
         core::maskedBlt(frame, d.x, from, d.w, to - from, *d.mask, *d.view, d.sx, sy);
     } else {

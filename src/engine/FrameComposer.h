@@ -8,6 +8,7 @@
 
 namespace jk::core {
 class Bitmap;
+class PackedSprite;
 }
 
 namespace jk::engine {
@@ -17,6 +18,7 @@ struct SpriteDraw {
     const core::Bitmap* mask = nullptr;
     const core::Bitmap* view = nullptr;
     int x = 0, y = 0, w = 0, h = 0, sx = 0;
+    const core::PackedSprite* packed = nullptr;  ///< the same pair packed, or null
 };
 
 /// The held brick's outline: its mask at (0, 0) into the rectangle, NOTSRCERASE.

@@ -21,8 +21,8 @@ bool inSpriteTable(std::int16_t state) { return state >= 1 && state <= kLastStat
 
 /// Actor step 1: what the actor's drawing takes, where the previous tick left it.
 /// False when its state has no picture pair, so nothing is drawn for it.
-bool spriteOf(const SaverWindow& window, int i, SpriteDraw& out) {
-    const SceneState& s = window.state();
+bool spriteOf(SaverWindow& window, int i, SpriteDraw& out) {
+    SceneState& s = window.state();
     const std::int16_t state = s.ActorState[i];
     const core::Bitmap* view = findNumberedPicture(window, "imgView", state);
     if (view == nullptr) return false;
@@ -30,8 +30,18 @@ bool spriteOf(const SaverWindow& window, int i, SpriteDraw& out) {
     if (mask == nullptr) return false;
     // Clipping cuts away what lies outside the frame and what lies outside the strip,
     // which keeps the 10 rows below a turning hopper's 125-row strip as they were.
-    out = {mask, view, s.ActorX[i], s.ActorY[i], s.SpriteWidth[state], s.SpriteHeight[state],
-           s.SpriteWidth[state] * s.ActorFrame[i]};
+    PackedStrip& strip = s.PackedStrips[static_cast<std::size_t>(state)];
+    if (strip.mask != mask || strip.view != view) {
+        strip = {mask, view, core::PackedSprite::pack(*mask, *view)};
+    }
+    out = {mask,
+           view,
+           s.ActorX[i],
+           s.ActorY[i],
+           s.SpriteWidth[state],
+           s.SpriteHeight[state],
+           s.SpriteWidth[state] * s.ActorFrame[i],
+           strip.packed ? &*strip.packed : nullptr};
     return true;
 }
 

@@ -4,9 +4,11 @@
 // bitmaps and the saver window's own fields. It lives as long as the saver window.
 
 #include "platform/core/Bitmap.h"
+#include "platform/core/Blit.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,13 @@ struct OutlineShape {
     std::int16_t Width = 0;
     std::int16_t Height = 0;
     std::int32_t Tag = -1;  ///< mask number 0, 1 or 2 while a brick is held, else -1
+};
+
+/// A state's view and mask strips as found by name, packed into one picture for drawing.
+struct PackedStrip {
+    const core::Bitmap* mask = nullptr;
+    const core::Bitmap* view = nullptr;
+    std::optional<core::PackedSprite> packed;  ///< none when the pair cannot be packed
 };
 
 struct SceneState {
@@ -94,6 +103,10 @@ struct SceneState {
     std::int16_t DragOffsetX = 0;
     std::int16_t DragOffsetY = 0;
     OutlineShape shpOutline;
+
+    // Derived from the hidden pictures, which never change while the window exists:
+    // the strips of a state packed once, re-packed whenever the lookup finds others.
+    std::array<PackedStrip, kLastState + 1> PackedStrips;
 };
 
 /// Stores the sprite table (states 1..22: width, height, last frame).

@@ -1,6 +1,7 @@
 #include "engine/FrameComposer.h"
 
 #include "platform/core/Bitmap.h"
+#include "platform/core/Blit.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,14 @@ Bitmap patterned(int w, int h, Pixel seed) {
     return b;
 }
 
-/// A mask with a diagonal shape: black where (x + y) mod 7 < 4, white elsewhere.
+/// A mask with a diagonal shape: black where (x + y) mod 7 < 4, a grey edge, white elsewhere.
 Bitmap shapeMask(int w, int h) {
     Bitmap b(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.at(x, y) = (x + y) % 7 < 4 ? core::kBlack : core::kWhite;
+        for (int x = 0; x < w; ++x) {
+            const int k = (x + y) % 7;
+            b.at(x, y) = k < 4 ? core::kBlack : k == 4 ? core::rgb(128, 128, 128) : core::kWhite;
+        }
     return b;
 }
 
@@ -36,11 +40,15 @@ TEST(FrameComposer, BandsGiveTheSamePixelsAsWholeTransfers) {
     const Bitmap mask = shapeMask(400, 125);
     const Bitmap smallView = patterned(100, 60, 5);  // a mask and view of different sizes
     const Bitmap brick = shapeMask(44, 30);
+    const auto packed = core::PackedSprite::pack(mask, view);
+    ASSERT_TRUE(packed.has_value());
     const std::vector<SpriteDraw> sprites{
         {&mask, &view, 10, 40, 80, 125, 0},     {&mask, &view, 50, 45, 80, 125, 80},
         {&mask, &view, -60, -70, 100, 135, 0},  {&mask, &view, 590, 230, 100, 135, 300},
         {&mask, &view, 300, 100, 90, 115, 350}, {&mask, &smallView, 200, 20, 80, 125, 10},
         {&mask, &view, 640, 10, 80, 125, 0},    {&mask, &view, 100, 299, 80, 125, 0},
+        // Packed: drawn from the one packed picture, by the reference from the pair.
+        {&mask, &view, 20, 60, 100, 135, 300, &*packed}, {&mask, &view, -30, 200, 80, 125, 80, &*packed},
     };
     for (const OutlineDraw& outline :
          {OutlineDraw{}, OutlineDraw{&brick, 40, 30, 44, 30}, OutlineDraw{&brick, 620, 285, 60, 40}}) {
