@@ -32,8 +32,9 @@ fs::path writeTarget(const fs::path& path)
 int openTemporary(const fs::path& target, fs::path& temporary)
 {
     fs::path folder = target.parent_path();
-    std::string pattern =
-        (folder.empty() ? fs::path(".") : folder) / ("." + target.filename().string() + ".XXXXXX");
+    std::string name(1, '.');  // built by appending: GCC 12 warns falsely on "." + string
+    name.append(target.filename().string()).append(".XXXXXX");
+    std::string pattern = (folder.empty() ? fs::path(".") : folder) / name;
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return -1;
