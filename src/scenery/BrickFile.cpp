@@ -4,6 +4,7 @@
 
 #include "engine/SaverWindow.h"
 #include "platform/kernel/Files.h"
+#include "platform/kernel/UserFolder.h"
 
 #include <array>
 #include <cstdint>
@@ -50,9 +51,9 @@ bool readBrickFile(engine::SceneState& s, const std::filesystem::path& file) {
 }
 
 bool writeBrickFile(const engine::SceneState& s, const std::filesystem::path& file) {
-    // The user's folder may not exist yet when no settings were ever written.
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    // The user's folder may not exist yet when no settings were ever written; it is
+    // made as the settings make it, private to the user.
+    if (file.has_parent_path()) kernel::ensureFolder(file.parent_path());
 
     // The stream writes a temporary beside the file and renames it over the old one
     // on a clean close, so a failed write leaves the old layout whole.

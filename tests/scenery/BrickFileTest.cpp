@@ -117,7 +117,8 @@ TEST(BrickFile, LongFolderNameIsUsedWhole) {
     test::FakeSaverWindow w(640, 480);
     w.brickFile = file;
     w.state().PropX[5] = -321;
-    subWriteBrickFile(w);  // creates the missing folders too
+    subWriteBrickFile(w);  // creates the missing folders too, private as the settings' folder
+    EXPECT_EQ(std::filesystem::status(deep).permissions(), std::filesystem::perms::owner_all);
     w.state().PropX[5] = 0;
     subReadBrickFile(w);
     EXPECT_EQ(w.state().PropX[5], -321);
