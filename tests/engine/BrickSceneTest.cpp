@@ -149,6 +149,10 @@ TEST_F(SceneChangeWithScenery, BrickPlayWithBackdropsOff) {
     EXPECT_EQ(s.FrameBitmap.at(35, 34), core::kWhite) << "the silhouette, inverted black";
     EXPECT_EQ(s.FrameBitmap.at(59, 57), core::kWhite);
     EXPECT_EQ(s.FrameBitmap.at(60, 34), core::kBlack) << "right of the outline";
+
+    EXPECT_FALSE(saverMouseUp(w, MouseButton::Left, 300, 300));
+    EXPECT_EQ(s.PropX[48], 292) << "dropped and moved to the end";
+    EXPECT_EQ(s.BackdropBitmap.at(300, 300), core::kBlack) << "and still not drawn";
     EXPECT_EQ(w.cursorCount(), -1);
     EXPECT_EQ(w.script().pending(), 0U);
 }
