@@ -38,17 +38,23 @@ double medianRatio(const std::vector<double>& ours, const std::vector<double>& t
     return r[r.size() / 2];
 }
 
-// A plain copy of one frame's bytes between buffers of their own.
+// A plain copy of one frame's bytes between buffers of their own, allocated as frames
+// are (on large pages where the system grants them), so that both sides of a ratio
+// run on the same kind of memory.
 struct MemcpyBaseline {
-    explicit MemcpyBaseline(std::size_t bytes) : from(bytes, 0x5A), to(bytes, 0) {}
+    MemcpyBaseline(int w, int h) : from(w, h), to(w, h) { from.fill(0x5A5A5A); }
     double run() {
         return secondsOf([&] {
-            std::memcpy(to.data(), from.data(), from.size());
+            std::memcpy(to.data(), from.data(), bytes());
             benchmark::DoNotOptimize(to.data());
         });
     }
-    std::vector<unsigned char> from;
-    std::vector<unsigned char> to;
+    std::size_t bytes() const {
+        return static_cast<std::size_t>(from.width()) * static_cast<std::size_t>(from.height()) *
+               sizeof(Pixel);
+    }
+    Bitmap from;
+    Bitmap to;
 };
 
 void BM_BackdropCopy(benchmark::State& state) {
@@ -57,7 +63,7 @@ void BM_BackdropCopy(benchmark::State& state) {
     Bitmap backdrop(w, h);
     backdrop.fill(rgb(20, 40, 60));
     Bitmap frame(w, h);
-    MemcpyBaseline baseline(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * sizeof(Pixel));
+    MemcpyBaseline baseline(w, h);
     std::vector<double> ours, copies;
     for (auto _ : state) {
         const double t = secondsOf([&] {
@@ -121,7 +127,7 @@ void BM_Sprites51(benchmark::State& state) {
     Bitmap frame(w, h);
     frame.fill(rgb(20, 40, 60));
     const Sprites sprites(w, h);
-    MemcpyBaseline baseline(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * sizeof(Pixel));
+    MemcpyBaseline baseline(w, h);
 
     pixman_image_t* target = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, frame.data(),
                                                       w * static_cast<int>(sizeof(Pixel)));
@@ -137,8 +143,12 @@ void BM_Sprites51(benchmark::State& state) {
         return;
     }
 
+    // Each contender runs right after a frame copy, so that both find the frame's lines
+    // in the same state: the one that ran second would otherwise find what the first
+    // just left in the cache.
     std::vector<double> ours, copies, composites;
     for (auto _ : state) {
+        copies.push_back(baseline.run());
         const double t = secondsOf([&] {
             for (const auto& p : sprites.places)
                 maskedBlt(frame, p.x, p.y, kSpriteW, kSpriteH, *packed, p.sx, 0);
@@ -146,7 +156,7 @@ void BM_Sprites51(benchmark::State& state) {
         });
         state.SetIterationTime(t);
         ours.push_back(t);
-        copies.push_back(baseline.run());
+        baseline.run();
         composites.push_back(secondsOf([&] {
             for (const auto& p : sprites.places)
                 pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, target, p.sx, 0, 0, 0,
@@ -169,7 +179,7 @@ void BM_Sprites51Unpacked(benchmark::State& state) {
     const int h = static_cast<int>(state.range(1));
     Bitmap frame(w, h);
     const Sprites sprites(w, h);
-    MemcpyBaseline baseline(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * sizeof(Pixel));
+    MemcpyBaseline baseline(w, h);
     std::vector<double> ours, copies;
     for (auto _ : state) {
         const double t = secondsOf([&] {

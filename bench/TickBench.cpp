@@ -114,9 +114,11 @@ void BM_Tick(benchmark::State& state) {
     BenchWindow window(w, h);
     placeActors(window.state(), static_cast<int>(state.range(2)));
 
+    // The baseline copies between buffers allocated as frames are (large pages where granted).
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * sizeof(core::Pixel);
-    std::vector<unsigned char> from(bytes, 0x5A);
-    std::vector<unsigned char> to(bytes, 0);
+    core::Bitmap from(w, h);
+    from.fill(0x5A5A5A);
+    core::Bitmap to(w, h);
 
     std::vector<double> ticks;
     std::vector<double> copies;

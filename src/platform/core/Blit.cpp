@@ -177,6 +177,19 @@ void packedRow(Pixel* __restrict d, const Pixel* __restrict c, int n) {
     }
 }
 
+// A narrow rectangle's rows lie a whole bitmap row apart, a stride the hardware
+// prefetcher does not follow, so each row would wait for its own cache misses. Asking
+// for the rows a few ahead keeps several in flight; wide rows stream by themselves.
+constexpr int kRowsAhead = 4;
+constexpr int kNarrowRow = 512;  // pixels
+
+void prefetchRow(const Pixel* p, int n) {
+    const char* first = reinterpret_cast<const char*>(p);
+    const char* last = reinterpret_cast<const char*>(p + n - 1);
+    for (const char* c = first; c < last; c += 64) __builtin_prefetch(c, 1);
+    __builtin_prefetch(last, 1);
+}
+
 Pixel* pixelAt(Bitmap& b, int x, int y) {
     return b.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.stride()) +
            static_cast<std::size_t>(x);
@@ -184,6 +197,20 @@ Pixel* pixelAt(Bitmap& b, int x, int y) {
 const Pixel* pixelAt(const Bitmap& b, int x, int y) {
     return b.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.stride()) +
            static_cast<std::size_t>(x);
+}
+
+// Calls row(d, s) for each row of the clipped rectangle, destination and source
+// pointers at its left edge, fetching narrow rows ahead.
+template <class RowFn>
+void forEachRow(Bitmap& dst, const Bitmap& src, const BlitRect& r, RowFn&& row) {
+    const bool ahead = r.w <= kNarrowRow;
+    for (int j = 0; j < r.h; ++j) {
+        if (ahead && j + kRowsAhead < r.h) {
+            prefetchRow(pixelAt(dst, r.dx, r.dy + j + kRowsAhead), r.w);
+            prefetchRow(pixelAt(src, r.sx, r.sy + j + kRowsAhead), r.w);
+        }
+        row(pixelAt(dst, r.dx, r.dy + j), pixelAt(src, r.sx, r.sy + j));
+    }
 }
 
 } // namespace
@@ -240,9 +267,7 @@ void bitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap* src, int sx, 
     case RasterOp::NotSrcErase: rowOp = notOrRow; break;
     case RasterOp::Blackness: return;
     }
-    for (int j = 0; j < r.h; ++j) {
-        rowOp(pixelAt(dst, r.dx, r.dy + j), pixelAt(*src, r.sx, r.sy + j), r.w);
-    }
+    forEachRow(dst, *src, r, [&](Pixel* d, const Pixel* s) { rowOp(d, s, r.w); });
 }
 
 void maskedBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& mask, const Bitmap& view,
@@ -258,7 +283,13 @@ void maskedBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& mask, cons
     const BlitRect r = clipBlit(dst.width(), dst.height(), x, y, w, h, mask.width(), mask.height(),
                                 sx, sy);
     if (r.empty()) return;
+    const bool ahead = r.w <= kNarrowRow;
     for (int j = 0; j < r.h; ++j) {
+        if (ahead && j + kRowsAhead < r.h) {
+            prefetchRow(pixelAt(dst, r.dx, r.dy + j + kRowsAhead), r.w);
+            prefetchRow(pixelAt(mask, r.sx, r.sy + j + kRowsAhead), r.w);
+            prefetchRow(pixelAt(view, r.sx, r.sy + j + kRowsAhead), r.w);
+        }
         maskRow(pixelAt(dst, r.dx, r.dy + j), pixelAt(mask, r.sx, r.sy + j),
                 pixelAt(view, r.sx, r.sy + j), r.w);
     }
@@ -286,8 +317,7 @@ void maskedBlt(Bitmap& dst, int x, int y, int w, int h, const PackedSprite& spri
     const BlitRect r = clipBlit(dst.width(), dst.height(), x, y, w, h, packed.width(),
                                 packed.height(), sx, sy);
     if (r.empty()) return;
-    for (int j = 0; j < r.h; ++j)
-        packedRow(pixelAt(dst, r.dx, r.dy + j), pixelAt(packed, r.sx, r.sy + j), r.w);
+    forEachRow(dst, packed, r, [&](Pixel* d, const Pixel* c) { packedRow(d, c, r.w); });
 }
 
 } // namespace jk::core
