@@ -14,7 +14,7 @@ namespace {
 constexpr int kBandBytes = 128 * 1024;
 
 /// Draws the rows [top, bottom) of a sprite's rectangle through its mask.
-void drawSpriteRows(core::Bitmap& frame, const SpriteDraw& d, int top, int bottom) {
+void drawSpriteRows(core::BitmapView frame, const SpriteDraw& d, int top, int bottom) {
     const int from = std::max(top, d.y);
     const int to = std::min(bottom, d.y + d.h);
     if (from >= to) return;
@@ -31,7 +31,7 @@ void drawSpriteRows(core::Bitmap& frame, const SpriteDraw& d, int top, int botto
     }
 }
 
-void drawOutlineRows(core::Bitmap& frame, const OutlineDraw& o, int top, int bottom) {
+void drawOutlineRows(core::BitmapView frame, const OutlineDraw& o, int top, int bottom) {
     if (o.mask == nullptr) return;
     const int from = std::max(top, o.y);
     const int to = std::min(bottom, o.y + o.h);
@@ -40,7 +40,7 @@ void drawOutlineRows(core::Bitmap& frame, const OutlineDraw& o, int top, int bot
                  core::RasterOp::NotSrcErase);
 }
 
-void composeRows(core::Bitmap& frame, const core::Bitmap& backdrop,
+void composeRows(core::BitmapView frame, const core::Bitmap& backdrop,
                  std::span<const SpriteDraw> sprites, const OutlineDraw& outline, int top,
                  int bottom) {
     core::bitBlt(frame, 0, top, frame.width(), bottom - top, &backdrop, 0, top,
@@ -52,6 +52,11 @@ void composeRows(core::Bitmap& frame, const core::Bitmap& backdrop,
 } // namespace
 
 void composeFrame(core::Bitmap& frame, const core::Bitmap& backdrop,
+                  std::span<const SpriteDraw> sprites, const OutlineDraw& outline) {
+    composeFrame(frame.view(), backdrop, sprites, outline);
+}
+
+void composeFrame(core::BitmapView frame, const core::Bitmap& backdrop,
                   std::span<const SpriteDraw> sprites, const OutlineDraw& outline) {
     const int height = frame.height();
     const int band = std::max(8, kBandBytes / std::max(1, frame.width() * 4));

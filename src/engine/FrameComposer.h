@@ -8,6 +8,7 @@
 
 namespace jk::core {
 class Bitmap;
+class BitmapView;
 class PackedSprite;
 }
 
@@ -29,6 +30,9 @@ struct OutlineDraw {
 
 /// Backdrop copy, sprites in order, outline: banded, exactly as composeFrameReference.
 void composeFrame(core::Bitmap& frame, const core::Bitmap& backdrop,
+                  std::span<const SpriteDraw> sprites, const OutlineDraw& outline);
+/// The same into pixels owned elsewhere, such as the window's own.
+void composeFrame(core::BitmapView frame, const core::Bitmap& backdrop,
                   std::span<const SpriteDraw> sprites, const OutlineDraw& outline);
 /// The same as one whole transfer after the other.
 void composeFrameReference(core::Bitmap& frame, const core::Bitmap& backdrop,

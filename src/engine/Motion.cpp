@@ -206,7 +206,7 @@ void subControlSkeleton(SaverWindow& window) {
     collisionPass(s);
     directionPass(s, rng);
 
-    composeFrame(s.FrameBitmap, s.BackdropBitmap, std::span(sprites.data(), drawn),
+    composeFrame(window.frameTarget(), s.BackdropBitmap, std::span(sprites.data(), drawn),
                  outlineOf(window));
     window.presentFrame(s.FrameBitmap, s.FrameLeft, s.FrameTop);
     // Realising the shared palette has nothing to do on a true-colour frame: the

@@ -34,7 +34,10 @@ public:
     virtual int showCursor(bool show) = 0;
     /// Makes a registered cursor number the program's pointer shape.
     virtual void setCursor(int number) = 0;
-    /// Draws the frame bitmap into the window with its top-left corner at (x, y).
+    /// Where this tick's frame is composed: the frame bitmap, or straight into the window
+    /// where it can take the frame as it is. presentFrame follows and shows it.
+    virtual core::BitmapView frameTarget() { return m_state.FrameBitmap.view(); }
+    /// Shows the frame, composed into frameTarget, with its top-left corner at (x, y).
     virtual void presentFrame(const core::Bitmap& frame, int x, int y) = 0;
     /// The program's one generator.
     virtual core::RandomSource& random() = 0;

@@ -93,8 +93,20 @@ int TfrmSharewareSaver::showCursor(bool show) { return application().showCursor(
 
 void TfrmSharewareSaver::setCursor(int number) { application().setCursor(number); }
 
+core::BitmapView TfrmSharewareSaver::frameTarget() {
+    // Composing into the window's own pixels saves copying the whole frame once more to
+    // show it; the frame bitmap then keeps only its size.
+    SceneState& s = state();
+    const core::BitmapView window =
+        drawTarget(s.FrameLeft, s.FrameTop, s.FrameBitmap.width(), s.FrameBitmap.height());
+    m_frameInWindow = !window.empty();
+    return m_frameInWindow ? window : s.FrameBitmap.view();
+}
+
 void TfrmSharewareSaver::presentFrame(const core::Bitmap& frame, int x, int y) {
-    present(frame, x, y);
+    if (m_frameInWindow) presentTarget(x, y, frame.width(), frame.height());
+    else present(frame, x, y);
+    m_frameInWindow = false;
 }
 
 std::filesystem::path TfrmSharewareSaver::brickFilePath() const {

@@ -299,6 +299,73 @@ TEST(BlitFastPaths, OverlappingBlitWithinOneBitmapReadsTheOldPixels) {
 
 // ---- degenerate inputs -------------------------------------------------------
 
+// ---- drawing into a view of pixels owned elsewhere --------------------------
+
+// A 60 × 30 view inside a 90 × 50 bitmap, rows 90 pixels apart, as a window's memory
+// is: every transfer draws what it draws into a bitmap of the view's size, and the
+// pixels around the view stay as they were.
+TEST(BlitIntoView, DrawsLikeABitmapOfItsSizeAndLeavesItsSurroundings) {
+    const Bitmap src = noise(37, 23, 21);
+    const auto [mask, view] = spriteFixture(37, 23, 22);
+    const auto packed = PackedSprite::pack(mask, view);
+    ASSERT_TRUE(packed.has_value());
+    const Bitmap outer = noise(90, 50, 23);
+    const auto inner = [&] {
+        Bitmap b(60, 30);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 60; ++x) b.at(x, y) = outer.at(7 + x, 5 + y);
+        return b;
+    };
+    const RectCase rects[] = {
+        {"inside", 3, 4, 20, 10, 5, 6},
+        {"past every edge", -10, -8, 100, 100, 0, 0},
+        {"full width", 0, 2, 60, 20, 0, 0},
+    };
+    for (const auto& r : rects) {
+        for (const RasterOp op : {RasterOp::SrcCopy, RasterOp::SrcAnd, RasterOp::NotSrcErase,
+                                  RasterOp::Blackness}) {
+            SCOPED_TRACE(std::string(r.name) + " op " + std::to_string(static_cast<int>(op)));
+            Bitmap expected = inner();
+            bitBltReference(expected, r.x, r.y, r.w, r.h, &src, r.sx, r.sy, op);
+            Bitmap whole = outer;
+            bitBlt(BitmapView(whole.row(5) + 7, 60, 30, 90), r.x, r.y, r.w, r.h, &src, r.sx, r.sy, op);
+            for (int y = 0; y < 50; ++y)
+                for (int x = 0; x < 90; ++x) {
+                    const bool in = x >= 7 && x < 67 && y >= 5 && y < 35;
+                    ASSERT_EQ(whole.at(x, y), in ? expected.at(x - 7, y - 5) : outer.at(x, y))
+                        << "at " << x << ", " << y;
+                }
+        }
+        SCOPED_TRACE(r.name);
+        Bitmap expected = inner();
+        bitBltReference(expected, r.x, r.y, r.w, r.h, &mask, r.sx, r.sy, RasterOp::SrcAnd);
+        bitBltReference(expected, r.x, r.y, r.w, r.h, &view, r.sx, r.sy, RasterOp::SrcPaint);
+        for (const bool fromPacked : {false, true}) {
+            Bitmap whole = outer;
+            const BitmapView target(whole.row(5) + 7, 60, 30, 90);
+            if (fromPacked) maskedBlt(target, r.x, r.y, r.w, r.h, *packed, r.sx, r.sy);
+            else maskedBlt(target, r.x, r.y, r.w, r.h, mask, view, r.sx, r.sy);
+            for (int y = 0; y < 50; ++y)
+                for (int x = 0; x < 90; ++x) {
+                    const bool in = x >= 7 && x < 67 && y >= 5 && y < 35;
+                    ASSERT_EQ(whole.at(x, y), in ? expected.at(x - 7, y - 5) : outer.at(x, y))
+                        << (fromPacked ? "packed" : "fused") << " at " << x << ", " << y;
+                }
+        }
+    }
+}
+
+// A view into the source's own pixels reads the source as it was before the transfer.
+TEST(BlitIntoView, AViewIntoTheSourceReadsTheOldPixels) {
+    const Bitmap original = noise(20, 20, 24);
+    Bitmap viaView = original;
+    bitBlt(BitmapView(viaView.row(2) + 3, 15, 15, 20), 0, 0, 15, 15, &viaView, 0, 0,
+           RasterOp::SrcPaint);
+    Bitmap expected = original;
+    bitBltReference(expected, 3, 2, 15, 15, &original, 0, 0, RasterOp::SrcPaint);
+    EXPECT_EQ(viaView, expected);
+}
+
 TEST(BlitDegenerate, EmptyBitmapsAndMissingSourcesDrawNothing) {
     Bitmap empty;
     Bitmap zero(0, 0);

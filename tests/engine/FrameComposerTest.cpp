@@ -57,6 +57,15 @@ TEST(FrameComposer, BandsGiveTheSamePixelsAsWholeTransfers) {
         composeFrame(banded, backdrop, sprites, outline);
         composeFrameReference(reference, backdrop, sprites, outline);
         EXPECT_TRUE(banded == reference) << "outline at " << outline.x << ", " << outline.y;
+        // Into window memory whose rows are longer than the frame's: the same pixels, and
+        // the ends of the rows untouched.
+        Bitmap window = patterned(660, 300, 11);
+        const Bitmap before = window;
+        composeFrame(core::BitmapView(window.data(), 640, 300, 660), backdrop, sprites, outline);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 660; ++x)
+                ASSERT_EQ(window.at(x, y), x < 640 ? reference.at(x, y) : before.at(x, y))
+                    << "at " << x << ", " << y;
     }
 }
 

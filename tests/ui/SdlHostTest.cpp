@@ -133,6 +133,32 @@ TEST_F(SdlDisplay, ADialogHasItsClientSizeAndIsCentred) {
     EXPECT_EQ(screenPixel(left, top - 1), core::kBlack);
 }
 
+// Under Xvfb the window's memory is 32-bit XRGB, so the host offers it: a picture drawn
+// there shows without a copy. A rectangle that does not lie wholly inside gets none.
+TEST_F(SdlDisplay, APictureDrawnIntoTheWindowsOwnPixelsShows) {
+    Script s;
+    sdl::SdlHost host;
+    Application app(host);
+    auto& form = app.createForm<ScriptForm>(s);
+    form.show();
+    const int w = app.screenWidth(), h = app.screenHeight();
+    EXPECT_TRUE(form.drawTarget(-1, 0, 10, 10).empty());
+    EXPECT_TRUE(form.drawTarget(w - 9, 0, 10, 10).empty());
+    EXPECT_TRUE(form.drawTarget(0, 0, 0, 10).empty());
+    const bool shown = pumpUntil(app, [&] {
+        const core::BitmapView target = form.drawTarget(50, 20, 100, 60);
+        if (target.empty()) return false;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 100; ++x) target.row(y)[x] = x < 50 ? 0x00FF00u : 0xFF00FFu;
+        form.presentTarget(50, 20, 100, 60);
+        return screenPixel(50, 20) == 0x00FF00u;
+    });
+    ASSERT_TRUE(shown) << "screen shows " << std::hex << screenPixel(50, 20);
+    EXPECT_EQ(screenPixel(149, 79), 0xFF00FFu);
+    EXPECT_EQ(screenPixel(150, 80), core::kBlack);
+    EXPECT_EQ(screenPixel(49, 19), core::kBlack);
+}
+
 TEST(SdlNoDisplay, IsAClearErrorAndNotACrash) {
     const char* saved = std::getenv("DISPLAY");
     const std::string keep = saved ? saved : "";

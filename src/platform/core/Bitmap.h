@@ -35,6 +35,34 @@ constexpr Pixel rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 inline constexpr Pixel kBlack = 0x000000;
 inline constexpr Pixel kWhite = 0xFFFFFF;
 
+/// Pixels that somebody else owns, in the bitmap's format: a bitmap or a window's own
+/// memory. Rows are stride pixels apart; a default view is empty.
+class BitmapView {
+public:
+    BitmapView() = default;
+    /// A view of width × height pixels at pixels, rows stride pixels apart (stride >= width).
+    BitmapView(Pixel* pixels, int width, int height, int stride)
+        : m_pixels(pixels), m_width(width), m_height(height), m_stride(stride) {
+        assert(width >= 0 && height >= 0 && stride >= width);
+    }
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int stride() const { return m_stride; }
+    bool empty() const { return m_width == 0 || m_height == 0; }
+    Pixel* row(int y) const {
+        assert(y >= 0 && y < m_height);
+        return m_pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_stride);
+    }
+    Pixel* data() const { return m_pixels; }
+
+private:
+    Pixel* m_pixels = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    int m_stride = 0;
+};
+
 class Bitmap {
 public:
     Bitmap() = default;
@@ -68,6 +96,8 @@ public:
 
     /// Fills every pixel with one value.
     void fill(Pixel value);
+    /// The bitmap's pixels as a view, valid while the bitmap keeps its size.
+    BitmapView view() { return BitmapView(m_pixels.data(), m_width, m_height, m_width); }
 
     friend bool operator==(const Bitmap&, const Bitmap&) = default;
 

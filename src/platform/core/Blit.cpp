@@ -43,7 +43,8 @@ Pixel applyOp(RasterOp op, Pixel s, Pixel d) {
 }
 
 // The clipped rectangle of one call, or nothing when nothing is drawn.
-std::optional<BlitRect> clipFor(const Bitmap& dst, int x, int y, int w, int h, const Bitmap* src,
+template <class Dst>
+std::optional<BlitRect> clipFor(const Dst& dst, int x, int y, int w, int h, const Bitmap* src,
                                 int sx, int sy, RasterOp op) {
     if (op == RasterOp::Blackness) {
         // No source: a source "as large as anything" cuts nothing away.
@@ -58,11 +59,22 @@ std::optional<BlitRect> clipFor(const Bitmap& dst, int x, int y, int w, int h, c
     return r;
 }
 
+// Whether the view's pixels and the bitmap's share memory.
+bool overlaps(BitmapView dst, const Bitmap& src) {
+    if (dst.empty() || src.empty()) return false;
+    const auto at = [](const Pixel* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    const std::uintptr_t d0 = at(dst.data());
+    const std::uintptr_t d1 = at(dst.row(dst.height() - 1) + dst.width());
+    const std::uintptr_t s0 = at(src.data());
+    const std::uintptr_t s1 = at(src.row(src.height() - 1) + src.width());
+    return d0 < s1 && s0 < d1;
+}
+
 // A blit from a bitmap onto itself reads a snapshot, so that overlapping
 // rectangles behave as if the source were copied first.
-const Bitmap* unaliased(const Bitmap& dst, const Bitmap* src, RasterOp op,
+const Bitmap* unaliased(BitmapView dst, const Bitmap* src, RasterOp op,
                         std::optional<Bitmap>& copy) {
-    if (src == &dst && op != RasterOp::Blackness) {
+    if (src != nullptr && op != RasterOp::Blackness && overlaps(dst, *src)) {
         copy.emplace(*src);
         return &*copy;
     }
@@ -190,7 +202,7 @@ void prefetchRow(const Pixel* p, int n) {
     __builtin_prefetch(last, 1);
 }
 
-Pixel* pixelAt(Bitmap& b, int x, int y) {
+Pixel* pixelAt(BitmapView b, int x, int y) {
     return b.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.stride()) +
            static_cast<std::size_t>(x);
 }
@@ -202,7 +214,7 @@ const Pixel* pixelAt(const Bitmap& b, int x, int y) {
 // Calls row(d, s) for each row of the clipped rectangle, destination and source
 // pointers at its left edge, fetching narrow rows ahead.
 template <class RowFn>
-void forEachRow(Bitmap& dst, const Bitmap& src, const BlitRect& r, RowFn&& row) {
+void forEachRow(BitmapView dst, const Bitmap& src, const BlitRect& r, RowFn&& row) {
     const bool ahead = r.w <= kNarrowRow;
     for (int j = 0; j < r.h; ++j) {
         if (ahead && j + kRowsAhead < r.h) {
@@ -230,7 +242,7 @@ void bitBltReference(Bitmap& dst, int x, int y, int w, int h, const Bitmap* src,
     const auto clipped = clipFor(dst, x, y, w, h, src, sx, sy, op);
     if (!clipped) return;
     std::optional<Bitmap> copy;
-    src = unaliased(dst, src, op, copy);
+    src = unaliased(dst.view(), src, op, copy);
     const BlitRect& r = *clipped;
     for (int j = 0; j < r.h; ++j) {
         for (int i = 0; i < r.w; ++i) {
@@ -243,6 +255,11 @@ void bitBltReference(Bitmap& dst, int x, int y, int w, int h, const Bitmap* src,
 
 void bitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap* src, int sx, int sy,
             RasterOp op) {
+    bitBlt(dst.view(), x, y, w, h, src, sx, sy, op);
+}
+
+void bitBlt(BitmapView dst, int x, int y, int w, int h, const Bitmap* src, int sx, int sy,
+            RasterOp op) {
     const auto clipped = clipFor(dst, x, y, w, h, src, sx, sy, op);
     if (!clipped) return;
     std::optional<Bitmap> copy;
@@ -253,8 +270,8 @@ void bitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap* src, int sx, 
         for (int j = 0; j < r.h; ++j) std::fill_n(pixelAt(dst, r.dx, r.dy + j), r.w, kBlack);
         return;
     }
-    // A full-width copy between bitmaps of one width is one contiguous block.
-    if (op == RasterOp::SrcCopy && r.dx == 0 && r.sx == 0 && r.w == dst.width() &&
+    // A full-width copy between bitmaps of one row length is one contiguous block.
+    if (op == RasterOp::SrcCopy && r.dx == 0 && r.sx == 0 && r.w == dst.stride() &&
         r.w == src->width()) {
         copyRow(pixelAt(dst, 0, r.dy), pixelAt(*src, 0, r.sy), r.w * r.h);
         return;
@@ -272,10 +289,15 @@ void bitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap* src, int sx, 
 
 void maskedBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& mask, const Bitmap& view,
                int sx, int sy) {
+    maskedBlt(dst.view(), x, y, w, h, mask, view, sx, sy);
+}
+
+void maskedBlt(BitmapView dst, int x, int y, int w, int h, const Bitmap& mask, const Bitmap& view,
+               int sx, int sy) {
     // The fused pass is exact only when both pictures clip alike and neither is
     // the destination; anything else takes the two separate transfers.
-    if (mask.width() != view.width() || mask.height() != view.height() || &mask == &dst ||
-        &view == &dst) {
+    if (mask.width() != view.width() || mask.height() != view.height() || overlaps(dst, mask) ||
+        overlaps(dst, view)) {
         bitBlt(dst, x, y, w, h, &mask, sx, sy, RasterOp::SrcAnd);
         bitBlt(dst, x, y, w, h, &view, sx, sy, RasterOp::SrcPaint);
         return;
@@ -313,6 +335,11 @@ std::optional<PackedSprite> PackedSprite::pack(const Bitmap& mask, const Bitmap&
 }
 
 void maskedBlt(Bitmap& dst, int x, int y, int w, int h, const PackedSprite& sprite, int sx, int sy) {
+    maskedBlt(dst.view(), x, y, w, h, sprite, sx, sy);
+}
+
+void maskedBlt(BitmapView dst, int x, int y, int w, int h, const PackedSprite& sprite, int sx,
+               int sy) {
     const Bitmap& packed = sprite.pixels();
     const BlitRect r = clipBlit(dst.width(), dst.height(), x, y, w, h, packed.width(),
                                 packed.height(), sx, sy);

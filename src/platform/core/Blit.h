@@ -33,6 +33,10 @@ BlitRect clipBlit(int dstW, int dstH, int dx, int dy, int w, int h, int srcW, in
 void bitBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap* src, int sx, int sy,
             RasterOp op);
 
+/// The same into pixels owned elsewhere (a window's memory).
+void bitBlt(BitmapView dst, int x, int y, int w, int h, const Bitmap* src, int sx, int sy,
+            RasterOp op);
+
 /// The plain pixel-by-pixel loop the fast paths are tested against.
 void bitBltReference(Bitmap& dst, int x, int y, int w, int h, const Bitmap* src, int sx, int sy,
                      RasterOp op);
@@ -41,6 +45,8 @@ void bitBltReference(Bitmap& dst, int x, int y, int w, int h, const Bitmap* src,
 /// bitBlt(view, SrcPaint) over the same rectangle for display-format pixels (top byte
 /// clear). Pictures of different sizes take the two transfers.
 void maskedBlt(Bitmap& dst, int x, int y, int w, int h, const Bitmap& mask, const Bitmap& view,
+               int sx, int sy);
+void maskedBlt(BitmapView dst, int x, int y, int w, int h, const Bitmap& mask, const Bitmap& view,
                int sx, int sy);
 
 /// A picture and its mask packed into one bitmap, the view in the colour bits and the
@@ -60,5 +66,7 @@ private:
 
 /// Exactly maskedBlt with the mask and view the sprite was packed from.
 void maskedBlt(Bitmap& dst, int x, int y, int w, int h, const PackedSprite& sprite, int sx, int sy);
+void maskedBlt(BitmapView dst, int x, int y, int w, int h, const PackedSprite& sprite, int sx,
+               int sy);
 
 } // namespace jk::core

@@ -74,6 +74,10 @@ public:
     void showPointer(bool visible) override { m_pointerVisible = visible; }
     void warpPointer(int x, int y) override;
     void present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) override;
+    /// None: every frame is presented from its bitmap, so that what a window shows is a copy
+    /// a test can compare with the bitmap it came from.
+    core::BitmapView drawTarget(ui::WindowId, int, int, int, int) override { return {}; }
+    void presentTarget(ui::WindowId, int, int, int, int) override {}
     ui::Size screenSize() const override { return m_screen; }
     ui::MessageResult messageBox(const std::string& text, const std::string& caption,
                                  ui::MessageIcon icon, ui::MessageButtons buttons) override;

@@ -298,6 +298,27 @@ void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, in
     }
 }
 
+core::BitmapView SdlHost::drawTarget(ui::WindowId window, int x, int y, int width, int height) {
+    SDL_Window* w = m_impl->window(window);
+    if (!w || m_impl->options.useTexture || width <= 0 || height <= 0) return {};
+    SDL_Surface* s = SDL_GetWindowSurface(w);
+    // Only a surface that needs no locking keeps its pixels where they are between frames.
+    if (!s || !s->pixels || SDL_MUSTLOCK(s) || !sameLayout(s->format->format) || s->pitch % 4 != 0)
+        return {};
+    if (x < 0 || y < 0 || width > s->w - x || height > s->h - y) return {};
+    auto* first = static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch +
+                  static_cast<std::ptrdiff_t>(x) * 4;
+    return core::BitmapView(reinterpret_cast<core::Pixel*>(first), width, height, s->pitch / 4);
+}
+
+void SdlHost::presentTarget(ui::WindowId window, int x, int y, int width, int height) {
+    SDL_Window* w = m_impl->window(window);
+    if (!w || width <= 0 || height <= 0) return;
+    m_impl->surfaced.insert(window);
+    SDL_Rect r{x, y, width, height};
+    SDL_UpdateWindowSurfaceRects(w, &r, 1);
+}
+
 ui::Size SdlHost::screenSize() const {
     SDL_Rect r{0, 0, 0, 0};
     if (SDL_GetDisplayBounds(0, &r) != 0) return {};

@@ -67,6 +67,15 @@ void Form::present(const core::Bitmap& bitmap, int x, int y) {
     if (m_window != 0) m_app.host().present(m_window, bitmap, x, y);
 }
 
+core::BitmapView Form::drawTarget(int x, int y, int width, int height) {
+    if (m_window == 0) return {};
+    return m_app.host().drawTarget(m_window, x, y, width, height);
+}
+
+void Form::presentTarget(int x, int y, int width, int height) {
+    if (m_window != 0) m_app.host().presentTarget(m_window, x, y, width, height);
+}
+
 Component* Form::findComponent(std::string_view name) const {
     for (const auto& c : m_components)
         if (sameName(c->name(), name)) return c.get();

@@ -70,6 +70,11 @@ public:
 
     /// Copies a bitmap into the window with its top-left corner at (x, y).
     void present(const core::Bitmap& bitmap, int x, int y);
+    /// The window's own pixels for a width × height picture at (x, y), or an empty view
+    /// when the host has none to offer; see Host::drawTarget.
+    core::BitmapView drawTarget(int x, int y, int width, int height);
+    /// Shows what was drawn into that drawTarget.
+    void presentTarget(int x, int y, int width, int height);
     /// Asks for the form to be painted again (background, FormPaint, visible controls).
     void invalidate() { m_dirty = true; }
 

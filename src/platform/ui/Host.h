@@ -11,6 +11,7 @@
 
 namespace jk::core {
 class Bitmap;
+class BitmapView;
 }
 
 namespace jk::ui {
@@ -85,6 +86,12 @@ public:
     /// Copies a bitmap into the window's client area with its top-left corner at
     /// (x, y); what falls outside is clipped, the rest of the window is kept.
     virtual void present(WindowId window, const core::Bitmap& bitmap, int x, int y) = 0;
+    /// The window's own pixels under a width × height picture at (x, y), when they are in
+    /// the bitmap format and the picture lies wholly inside the client area: drawing there
+    /// and calling presentTarget shows it without copying it. Empty otherwise.
+    virtual core::BitmapView drawTarget(WindowId window, int x, int y, int width, int height) = 0;
+    /// Shows what was drawn into the drawTarget of that rectangle.
+    virtual void presentTarget(WindowId window, int x, int y, int width, int height) = 0;
 
     virtual Size screenSize() const = 0;
     /// Shows a message box and waits for its answer.
