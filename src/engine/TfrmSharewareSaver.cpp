@@ -110,7 +110,11 @@ void TfrmSharewareSaver::presentFrame(const core::Bitmap& frame, int x, int y) {
 }
 
 std::filesystem::path TfrmSharewareSaver::brickFilePath() const {
-    return kernel::userFolder() / kBrickFileName;
+    // With no user folder there is nowhere to keep the layout: an empty name means
+    // no file, rather than one in whatever folder the saver was started from.
+    const std::filesystem::path folder = kernel::userFolder();
+    if (folder.empty()) return {};
+    return folder / kBrickFileName;
 }
 
 void TfrmSharewareSaver::registerCursors() {
