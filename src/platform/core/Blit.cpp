@@ -215,9 +215,13 @@ const Pixel* pixelAt(const Bitmap& b, int x, int y) {
 // pointers at its left edge, fetching narrow rows ahead.
 template <class RowFn>
 void forEachRow(BitmapView dst, const Bitmap& src, const BlitRect& r, RowFn&& row) {
-    const bool ahead = r.w <= kNarrowRow;
+    // Rows past the rectangle are fetched too while both bitmaps have them: a frame
+    // composed band by band draws them in the next band.
+    const int aheadRows = r.w <= kNarrowRow
+                              ? std::min(dst.height() - r.dy, src.height() - r.sy) - kRowsAhead
+                              : 0;
     for (int j = 0; j < r.h; ++j) {
-        if (ahead && j + kRowsAhead < r.h) {
+        if (j < aheadRows) {
             prefetchRow(pixelAt(dst, r.dx, r.dy + j + kRowsAhead), r.w);
             prefetchRow(pixelAt(src, r.sx, r.sy + j + kRowsAhead), r.w);
         }
