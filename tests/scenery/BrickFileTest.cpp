@@ -1,6 +1,7 @@
 // The brick layout file: its bytes, reading back, and the three mends (one uncut
 // name, no torn file, a short file gives nothing).
 #include "FakeSaverWindow.h"
+#include "kernel/TempFolder.h"
 
 #include "scenery/BrickFile.h"
 
@@ -42,7 +43,7 @@ engine::SceneState layout(int seed) {
 }
 
 TEST(BrickFile, LittleEndianRecordsSignExtended) {
-    test::TempFolder folder;
+    testing::TempFolder folder;
     const auto file = folder.path() / "flyshank.dat";
     engine::SceneState s;
     s.PropX[0] = 150; s.PropY[0] = 300; s.PropKind[0] = 2;
@@ -58,7 +59,7 @@ TEST(BrickFile, LittleEndianRecordsSignExtended) {
 }
 
 TEST(BrickFile, ReadTakesTheLow16BitsAndIgnoresTrailingBytes) {
-    test::TempFolder folder;
+    testing::TempFolder folder;
     const auto file = folder.path() / "flyshank.dat";
     Bytes bytes(600, 0);  // 12 bytes more than the 49 records
     const Bytes record0 = {0x0A, 0x00, 0x01, 0x00, 0xF1, 0xFF, 0xFF, 0xFF, 0x12, 0, 0, 0};
@@ -76,7 +77,7 @@ TEST(BrickFile, ReadTakesTheLow16BitsAndIgnoresTrailingBytes) {
 }
 
 TEST(BrickFile, RoundTripClearsTheMarks) {
-    test::TempFolder folder;
+    testing::TempFolder folder;
     const auto file = folder.path() / "flyshank.dat";
     const engine::SceneState saved = layout(40);
     ASSERT_TRUE(writeBrickFile(saved, file));
@@ -92,7 +93,7 @@ TEST(BrickFile, RoundTripClearsTheMarks) {
 }
 
 TEST(BrickFile, ShortOrMissingFileLeavesTheTable) {
-    test::TempFolder folder;
+    testing::TempFolder folder;
     const auto file = folder.path() / "flyshank.dat";
     for (const std::size_t size : {0u, 12u, 587u}) {
         SCOPED_TRACE(size);
@@ -108,7 +109,7 @@ TEST(BrickFile, ShortOrMissingFileLeavesTheTable) {
 }
 
 TEST(BrickFile, LongFolderNameIsUsedWhole) {
-    test::TempFolder folder;
+    testing::TempFolder folder;
     std::filesystem::path deep = folder.path();
     for (int i = 0; i < 4; ++i) deep /= std::string(100, static_cast<char>('a' + i));
     const auto file = deep / "flyshank.dat";
@@ -125,7 +126,7 @@ TEST(BrickFile, LongFolderNameIsUsedWhole) {
 }
 
 TEST(BrickFile, UncreatableFolderFailsQuietly) {
-    test::TempFolder folder;
+    testing::TempFolder folder;
     writeAll(folder.path() / "plain", Bytes(3, 0));
     EXPECT_FALSE(writeBrickFile(layout(0), folder.path() / "plain" / "sub" / "flyshank.dat"));
 }
@@ -133,7 +134,7 @@ TEST(BrickFile, UncreatableFolderFailsQuietly) {
 // A write that fails part-way (here the file size limit, standing in for a full disk)
 // must leave the previous layout whole. The limit is set in a child process.
 TEST(BrickFile, FailedWriteKeepsTheOldFileWhole) {
-    test::TempFolder folder;
+    testing::TempFolder folder;
     const auto file = folder.path() / "flyshank.dat";
     ASSERT_TRUE(writeBrickFile(layout(3), file));
     const Bytes before = readAll(file);

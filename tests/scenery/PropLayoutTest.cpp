@@ -1,5 +1,6 @@
 // The brick stacks built brick by brick, and the choice between them and the saved layout.
 #include "FakeSaverWindow.h"
+#include "kernel/TempFolder.h"
 
 #include "scenery/BrickFile.h"
 #include "scenery/PropLayout.h"
@@ -89,7 +90,7 @@ TEST(BrickStacks, SavedLayoutOrRandomStacks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder folder;
+        testing::TempFolder folder;
         FakeSaverWindow w(640, 480);
         w.brickFile = folder.path() / "flyshank.dat";
         if (c.file != File::None) writeBytes(w.brickFile, c.file == File::Full ? 588 : 587, '\x01');
