@@ -91,15 +91,19 @@ Pose riderOn(const Hopper& h, const Bounce& b, const Dimensions& d) {
     return p;
 }
 
-void drawHopperFrame(Canvas& c, int x0, const View& base, const Bounce& b) {
-    View v = base;
-    v.ox += x0;
+void drawRiderOnHopper(Canvas& c, const View& v, const Bounce& b) {
     Dimensions d;
     Hopper h = ballFor(b, 0);
     std::vector<Item> items;
     addHopper(items, v, h);
     addSkeleton(items, v, riderOn(h, b, d), d);
     drawItems(c.cr(), std::move(items));
+}
+
+void drawHopperFrame(Canvas& c, int x0, const View& base, const Bounce& b) {
+    View v = base;
+    v.ox += x0;
+    drawRiderOnHopper(c, v, b);
 }
 
 // The run: legs swing half a cycle apart, arms against the legs, the body
@@ -152,14 +156,9 @@ Pose jogPose(double phase, const Dimensions& d) {
     return p;
 }
 
+// The jogger is the tiles' figure with a slightly smaller skull.
 Dimensions jogDimensions() {
-    Dimensions d;
-    d.thigh = 25;
-    d.shin = 25;
-    d.foot = 9;
-    d.spine = 30;
-    d.upperArm = 17;
-    d.forearm = 15;
+    Dimensions d = figureDimensions();
     d.skull = 9;
     return d;
 }
@@ -180,12 +179,7 @@ void drawTurnFrame(Canvas& c, int x0, int f, double yaw0, double yaw1) {
     v.yaw = yaw0 + (yaw1 - yaw0) * smooth(u);
     v.ox = 40 + x0;
     v.oy = 122;
-    Dimensions d;
-    Hopper h = ballFor(b, 0);
-    std::vector<Item> items;
-    addHopper(items, v, h);
-    addSkeleton(items, v, riderOn(h, b, d), d);
-    drawItems(c.cr(), std::move(items));
+    drawRiderOnHopper(c, v, b);
 }
 
 Sprite strip(int frameW, int frames, int height, const std::function<void(Canvas&, int, int)>& drawFrame) {
