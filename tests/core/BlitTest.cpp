@@ -254,6 +254,60 @@ TEST(BlitFastPaths, PackedSpriteDrawsExactlyLikeItsMaskAndView) {
     }
 }
 
+// Rows as a strip of several frames has them: shapes side by side with gaps of one to
+// five pixels, solid stretches of one to five between grey edges, grey pixels alone,
+// empty rows, a wholly solid row and one of grey. 150 columns cross the 64-column
+// groups the runs are indexed by.
+std::pair<Bitmap, Bitmap> stripFixture() {
+    const int w = 150, h = 12;
+    ProgramRandom random(31);
+    Bitmap mask(w, h), view(w, h);
+    mask.fill(kWhite);
+    for (int y = 0; y < h; ++y) {
+        if (y == 0 || y == 6) continue;  // empty rows
+        for (int x = 0; x < w;) {
+            const int kind = y == 3 ? 1 : y == 9 ? 2 : random.random(3);  // gap, solid, grey
+            const int n = y == 3 || y == 9 ? w : 1 + random.random(5);
+            for (int i = x; i < std::min(w, x + n); ++i) {
+                if (kind == 0) continue;
+                const Pixel g = kind == 1 ? 0 : 0x40 + static_cast<Pixel>(random.random(0x80));
+                mask.at(i, y) = g * 0x010101u;
+                view.at(i, y) = static_cast<Pixel>(random.random(0x1000000));
+            }
+            x += n;
+        }
+    }
+    return {mask, view};
+}
+
+TEST(BlitFastPaths, PackedRunsDrawLikeTheMaskAndViewOverEveryCut) {
+    const auto [mask, view] = stripFixture();
+    const auto packed = PackedSprite::pack(mask, view);
+    ASSERT_TRUE(packed.has_value());
+    const Bitmap base = noise(160, 20, 32);
+    // Every left and right source column, each rectangle at the frame's left edge, in
+    // the middle and past its right edge; then the rows cut at the top and bottom.
+    std::vector<RectCase> rects;
+    for (int sx = -3; sx <= 150; sx += 1)
+        for (const int w : {1, 3, 5, 17, 64, 80, 200}) {
+            rects.push_back({"columns", (sx * 7) % 19 - 6, 2, w, 12, sx, 0});
+        }
+    for (int sy = -3; sy <= 12; ++sy) {
+        rects.push_back({"rows from the top", 4, -5, 150, 12, 0, sy});
+        rects.push_back({"rows to the bottom", 4, 14, 150, 12, 0, sy});
+    }
+    for (const auto& r : rects) {
+        SCOPED_TRACE(std::string(r.name) + " x " + std::to_string(r.x) + " w " + std::to_string(r.w) +
+                     " sx " + std::to_string(r.sx) + " sy " + std::to_string(r.sy));
+        Bitmap fromPacked = base;
+        maskedBlt(fromPacked, r.x, r.y, r.w, r.h, *packed, r.sx, r.sy);
+        Bitmap twoPass = base;
+        bitBltReference(twoPass, r.x, r.y, r.w, r.h, &mask, r.sx, r.sy, RasterOp::SrcAnd);
+        bitBltReference(twoPass, r.x, r.y, r.w, r.h, &view, r.sx, r.sy, RasterOp::SrcPaint);
+        ASSERT_EQ(fromPacked, twoPass);
+    }
+}
+
 TEST(BlitFastPaths, PackingRefusesWhatItCannotHoldExactly) {
     const auto [mask, view] = spriteFixture(20, 10, 13);
     Bitmap coloured = mask;

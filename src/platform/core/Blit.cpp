@@ -141,49 +141,44 @@ void maskRow(Pixel* __restrict d, const Pixel* __restrict m, const Pixel* __rest
     for (; i < n; ++i) d[i] = (d[i] & m[i]) | v[i];
 }
 
-// The packed form of maskRow: the top byte g of each pixel stands for the mask pixel
-// (g, g, g). Fully transparent stretches are skipped, fully solid ones stored without
-// reading the destination, and only the edge is combined.
-void packedRow(Pixel* __restrict d, const Pixel* __restrict c, int n) {
-    int i = 0;
+// The runs of a packed sprite. A solid run is the view alone and is copied; an edge run
+// is combined with the destination. Both may rewrite a pixel they already wrote with
+// the same value (combining twice gives what combining once gives), so a run's last
+// four pixels are done as one overlapping group instead of a scalar tail.
+void copyRun(Pixel* __restrict d, const Pixel* __restrict s, int n) {
 #if defined(__SSE2__)
-    const __m128i clear = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i colour = _mm_set1_epi32(static_cast<int>(kColourBits));
-    const __m128i zero = _mm_setzero_si128();
-    const auto load = [](const Pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const auto combine = [&](__m128i* out, __m128i p) {
-        const __m128i g = _mm_srli_epi32(p, 24);
-        const __m128i mask = _mm_or_si128(g, _mm_or_si128(_mm_slli_epi32(g, 8), _mm_slli_epi32(g, 16)));
-        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(out), mask),
-                                           _mm_and_si128(p, colour)));
-    };
-    for (; i + 16 <= n; i += 16) {
-        const __m128i p0 = load(c + i), p1 = load(c + i + 4), p2 = load(c + i + 8), p3 = load(c + i + 12);
-        const __m128i all = _mm_and_si128(_mm_and_si128(p0, p1), _mm_and_si128(p2, p3));
-        const __m128i any = _mm_or_si128(_mm_or_si128(p0, p1), _mm_or_si128(p2, p3));
-        auto* out = reinterpret_cast<__m128i*>(d + i);
-        // Transparent: every top byte 0xFF (their AND) and every colour 0 (their OR).
-        const __m128i empty = _mm_or_si128(_mm_and_si128(all, clear), _mm_and_si128(any, colour));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(empty, clear)) == 0xFFFF) continue;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, clear), zero)) == 0xFFFF) {
-            _mm_storeu_si128(out, p0);
-            _mm_storeu_si128(out + 1, p1);
-            _mm_storeu_si128(out + 2, p2);
-            _mm_storeu_si128(out + 3, p3);
-            continue;
-        }
-        combine(out, p0);
-        combine(out + 1, p1);
-        combine(out + 2, p2);
-        combine(out + 3, p3);
-    }
-    for (; i + 4 <= n; i += 4) {
-        const __m128i p0 = load(c + i);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(p0, clear)) == 0xFFFF) continue;
-        combine(reinterpret_cast<__m128i*>(d + i), p0);
+    if (n >= 4) {
+        const auto copy4 = [&](int i) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+        };
+        for (int i = 0; i + 4 < n; i += 4) copy4(i);
+        copy4(n - 4);
+        return;
     }
 #endif
-    for (; i < n; ++i) {
+    for (int i = 0; i < n; ++i) d[i] = s[i];
+}
+
+void edgeRun(Pixel* __restrict d, const Pixel* __restrict c, int n) {
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i colour = _mm_set1_epi32(static_cast<int>(kColourBits));
+        const auto combine4 = [&](int i) {
+            auto* out = reinterpret_cast<__m128i*>(d + i);
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+            const __m128i g = _mm_srli_epi32(p, 24);
+            const __m128i mask =
+                _mm_or_si128(g, _mm_or_si128(_mm_slli_epi32(g, 8), _mm_slli_epi32(g, 16)));
+            _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(out), mask),
+                                               _mm_and_si128(p, colour)));
+        };
+        for (int i = 0; i + 4 < n; i += 4) combine4(i);
+        combine4(n - 4);
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i) {
         const Pixel g = c[i] >> 24;
         d[i] = (d[i] & (g * 0x010101u)) | (c[i] & kColourBits);
     }
@@ -321,10 +316,43 @@ void maskedBlt(BitmapView dst, int x, int y, int w, int h, const Bitmap& mask, c
     }
 }
 
+namespace {
+
+enum class Cover : unsigned char { Skip, Solid, Edge };
+
+// Runs shorter than this cost more as runs of their own than combined with their
+// neighbours: short gaps inside a shape and short solid stretches beside an edge are
+// combined as edge pixels, which gives the same result.
+constexpr int kShortRun = 4;
+
+constexpr int kColumnGroup = 64;
+
+// Turns the maximal stretches [i, j) of `from` with a neighbour on each side (and, for
+// needsEdge, at least one of them an edge) shorter than kShortRun into edge pixels.
+void absorbShort(std::vector<Cover>& cover, Cover from, bool needsEdge) {
+    const int n = static_cast<int>(cover.size());
+    for (int i = 0; i < n;) {
+        if (cover[static_cast<std::size_t>(i)] != from) { ++i; continue; }
+        int j = i;
+        while (j < n && cover[static_cast<std::size_t>(j)] == from) ++j;
+        const bool inside = i > 0 && j < n;
+        const bool besideEdge = (i > 0 && cover[static_cast<std::size_t>(i - 1)] == Cover::Edge) ||
+                                (j < n && cover[static_cast<std::size_t>(j)] == Cover::Edge);
+        if (j - i < kShortRun && (needsEdge ? besideEdge : inside))
+            std::fill(cover.begin() + i, cover.begin() + j, Cover::Edge);
+        i = j;
+    }
+}
+
+} // namespace
+
 std::optional<PackedSprite> PackedSprite::pack(const Bitmap& mask, const Bitmap& view) {
     if (mask.width() != view.width() || mask.height() != view.height()) return std::nullopt;
     PackedSprite sprite;
     sprite.m_pixels = Bitmap(mask.width(), mask.height());
+    sprite.m_rowStart.push_back(0);
+    sprite.m_groups = (mask.width() + kColumnGroup - 1) / kColumnGroup;
+    std::vector<Cover> cover(static_cast<std::size_t>(mask.width()));
     for (int y = 0; y < mask.height(); ++y) {
         const Pixel* m = mask.row(y);
         const Pixel* v = view.row(y);
@@ -333,9 +361,41 @@ std::optional<PackedSprite> PackedSprite::pack(const Bitmap& mask, const Bitmap&
             const Pixel g = m[x] & 0xFF;
             if (m[x] != g * 0x010101u || (v[x] & ~kColourBits) != 0) return std::nullopt;
             out[x] = (g << 24) | v[x];
+            cover[static_cast<std::size_t>(x)] = out[x] == 0xFF000000u ? Cover::Skip
+                                                 : g == 0               ? Cover::Solid
+                                                                        : Cover::Edge;
         }
+        absorbShort(cover, Cover::Skip, false);
+        absorbShort(cover, Cover::Solid, true);
+        for (int x = 0; x < mask.width();) {
+            const Cover c = cover[static_cast<std::size_t>(x)];
+            int end = x + 1;
+            while (end < mask.width() && cover[static_cast<std::size_t>(end)] == c) ++end;
+            if (c != Cover::Skip) sprite.m_runs.push_back({x, end, c == Cover::Solid});
+            x = end;
+        }
+        const std::size_t start = sprite.m_rowStart.back();
+        std::size_t first = start;
+        for (int group = 0; group < sprite.m_groups; ++group) {
+            while (first < sprite.m_runs.size() && sprite.m_runs[first].end <= group * kColumnGroup)
+                ++first;
+            sprite.m_firstRun.push_back(static_cast<std::uint32_t>(first - start));
+        }
+        sprite.m_rowStart.push_back(sprite.m_runs.size());
     }
     return sprite;
+}
+
+std::span<const PackedSprite::Run> PackedSprite::runs(int y, int from, int to) const {
+    const auto row = runs(y);
+    if (from >= to || from >= width() || to <= 0) return {};
+    const int group = std::max(0, from) / kColumnGroup;
+    std::size_t first = m_firstRun[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_groups) +
+                                   static_cast<std::size_t>(group)];
+    while (first < row.size() && row[first].end <= from) ++first;
+    std::size_t last = first;
+    while (last < row.size() && row[last].begin < to) ++last;
+    return row.subspan(first, last - first);
 }
 
 void maskedBlt(Bitmap& dst, int x, int y, int w, int h, const PackedSprite& sprite, int sx, int sy) {
@@ -348,7 +408,43 @@ void maskedBlt(BitmapView dst, int x, int y, int w, int h, const PackedSprite& s
     const BlitRect r = clipBlit(dst.width(), dst.height(), x, y, w, h, packed.width(),
                                 packed.height(), sx, sy);
     if (r.empty()) return;
-    forEachRow(dst, packed, r, [&](Pixel* d, const Pixel* c) { packedRow(d, c, r.w); });
+    const int left = r.sx;
+    const int right = r.sx + r.w;
+    using Run = PackedSprite::Run;
+    const auto runsWithin = [&](int row) { return sprite.runs(row, left, right); };
+    // A source column x lands on destination column x + shift.
+    const int shift = r.dx - left;
+    // As in forEachRow, rows past the rectangle are fetched while both bitmaps have them,
+    // but only from the first to the last pixel drawn in each. Each row's runs are found
+    // when it is fetched and kept until it is drawn.
+    const bool narrow = r.w <= kNarrowRow;
+    const int aheadRows =
+        narrow ? std::min(dst.height() - r.dy, packed.height() - r.sy) - kRowsAhead : 0;
+    constexpr int kKept = 8;
+    static_assert(kKept > kRowsAhead && (kKept & (kKept - 1)) == 0);
+    std::span<const Run> kept[kKept];
+    for (int j = 0; j < std::min(r.h, kRowsAhead); ++j) kept[j] = runsWithin(r.sy + j);
+    for (int j = 0; j < r.h; ++j) {
+        const int next = j + kRowsAhead;
+        if (next < r.h || j < aheadRows) {
+            const auto runs = runsWithin(r.sy + next);
+            if (next < r.h) kept[next % kKept] = runs;
+            if (j < aheadRows && !runs.empty()) {
+                const int from = std::max(left, static_cast<int>(runs.front().begin));
+                const int to = std::min(right, static_cast<int>(runs.back().end));
+                prefetchRow(pixelAt(dst, from + shift, r.dy + next), to - from);
+                prefetchRow(pixelAt(packed, from, r.sy + next), to - from);
+            }
+        }
+        const Pixel* c = packed.row(r.sy + j);
+        for (const Run& run : kept[j % kKept]) {
+            const int from = std::max(left, static_cast<int>(run.begin));
+            const int to = std::min(right, static_cast<int>(run.end));
+            Pixel* d = pixelAt(dst, from + shift, r.dy + j);
+            if (run.solid) copyRun(d, c + from, to - from);
+            else edgeRun(d, c + from, to - from);
+        }
+    }
 }
 
 } // namespace jk::core

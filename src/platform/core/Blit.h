@@ -3,7 +3,10 @@
 
 #include "platform/core/Bitmap.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace jk::core {
 
@@ -51,6 +54,9 @@ void maskedBlt(BitmapView dst, int x, int y, int w, int h, const Bitmap& mask, c
 
 /// A picture and its mask packed into one bitmap, the view in the colour bits and the
 /// mask's grey level in the top byte, so that drawing reads one picture instead of two.
+/// Each row also keeps its runs: where the mask is black the view is copied without
+/// reading the destination, elsewhere inside the shape the two are combined, and the
+/// transparent pixels around the shape (mask white, view black) are not visited at all.
 class PackedSprite {
 public:
     /// Packs a mask and view of one size; nothing when a mask pixel is not a grey
@@ -60,8 +66,29 @@ public:
     int height() const { return m_pixels.height(); }
     const Bitmap& pixels() const { return m_pixels; }
 
+    /// The columns [begin, end) of a row that are drawn; solid runs are copied.
+    struct Run {
+        std::int32_t begin = 0;
+        std::int32_t end = 0;
+        bool solid = false;
+    };
+    /// The runs of row y, left to right, none of them empty and no two overlapping.
+    std::span<const Run> runs(int y) const {
+        const auto at = static_cast<std::size_t>(y);
+        return {m_runs.data() + m_rowStart[at], m_runs.data() + m_rowStart[at + 1]};
+    }
+    /// Those of them that meet the columns [from, to), found without walking from the
+    /// row's start (a strip holds many frames side by side).
+    std::span<const Run> runs(int y, int from, int to) const;
+
 private:
     Bitmap m_pixels;
+    std::vector<Run> m_runs;
+    std::vector<std::size_t> m_rowStart;  ///< height + 1 offsets into m_runs
+    /// Per row, for every 64 columns from column 0: the first of the row's runs that
+    /// ends past the first of those columns, counted from the row's first run.
+    std::vector<std::uint32_t> m_firstRun;
+    int m_groups = 0;  ///< groups of 64 columns per row in m_firstRun
 };
 
 /// Exactly maskedBlt with the mask and view the sprite was packed from.
