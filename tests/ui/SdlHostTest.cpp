@@ -144,6 +144,7 @@ TEST_F(SdlDisplay, APictureDrawnIntoTheWindowsOwnPixelsShows) {
     const int w = app.screenWidth(), h = app.screenHeight();
     EXPECT_TRUE(form.drawTarget(-1, 0, 10, 10).empty());
     EXPECT_TRUE(form.drawTarget(w - 9, 0, 10, 10).empty());
+    EXPECT_TRUE(form.drawTarget(0, h - 9, 10, 10).empty());
     EXPECT_TRUE(form.drawTarget(0, 0, 0, 10).empty());
     const bool shown = pumpUntil(app, [&] {
         const core::BitmapView target = form.drawTarget(50, 20, 100, 60);
