@@ -449,16 +449,20 @@ void drawHeadstone(cairo_t* cr) {
     cairo_save(cr);
     leanTransform(cr, 0.06, -0.025, 100);
     const double x0 = 2.5, x1 = 61.5, top = 4.5, shoulder = 24, bottom = 99.5, side = 5;
-    auto outline = [&](double dx, double dy) {
-        double cx = (x0 + x1) / 2 + dx, rx = (x1 - x0) / 2;
-        cairo_move_to(cr, x0 + dx, bottom + dy);
-        cairo_line_to(cr, x0 + dx, shoulder + dy);
+    // The stone's outline and the groove inside it are the same arch: straight
+    // sides from the bottom up to the shoulder, a half ellipse over the top.
+    auto arch = [&](double left, double right, double archTop, double archShoulder, double archBottom) {
+        cairo_move_to(cr, left, archBottom);
+        cairo_line_to(cr, left, archShoulder);
         cairo_save(cr);
-        cairo_translate(cr, cx, shoulder + dy);
-        cairo_scale(cr, rx, shoulder - top);
+        cairo_translate(cr, (left + right) / 2, archShoulder);
+        cairo_scale(cr, (right - left) / 2, archShoulder - archTop);
         cairo_arc(cr, 0, 0, 1, kPi, 2 * kPi);
         cairo_restore(cr);
-        cairo_line_to(cr, x1 + dx, bottom + dy);
+        cairo_line_to(cr, right, archBottom);
+    };
+    auto outline = [&](double dx, double dy) {
+        arch(x0 + dx, x1 + dx, top + dy, shoulder + dy, bottom + dy);
         cairo_close_path(cr);
     };
     outline(side, -3);
@@ -467,15 +471,8 @@ void drawHeadstone(cairo_t* cr) {
     stoneFace(cr, kStone);
     // A groove following the edge, and a small carved cross and RIP at the crown.
     {
-        double cx = (x0 + x1) / 2, rx = (x1 - x0) / 2 - 4;
-        cairo_move_to(cr, x0 + 4, bottom - 3);
-        cairo_line_to(cr, x0 + 4, shoulder);
-        cairo_save(cr);
-        cairo_translate(cr, cx, shoulder);
-        cairo_scale(cr, rx, shoulder - top - 4);
-        cairo_arc(cr, 0, 0, 1, kPi, 2 * kPi);
-        cairo_restore(cr);
-        cairo_line_to(cr, x1 - 4, bottom - 3);
+        const double cx = (x0 + x1) / 2;
+        arch(x0 + 4, x1 - 4, top + 4, shoulder, bottom - 3);
         engrave(cr, 0.8);
         cairo_move_to(cr, cx - 9, 14);
         cairo_line_to(cr, cx - 9, 9);
