@@ -6,6 +6,8 @@
 
 #include "platform/core/Blit.h"
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -19,43 +21,9 @@
 namespace jk::core {
 namespace {
 
-template <class Work>
-double secondsOf(Work&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    benchmark::ClobberMemory();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The median over the iterations of each iteration's own ratio: neighbours in time
-// share the machine's state, so their ratio is what holds while the load drifts.
-double medianRatio(const std::vector<double>& ours, const std::vector<double>& theirs) {
-    std::vector<double> r;
-    for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
-        if (theirs[i] > 0) r.push_back(ours[i] / theirs[i]);
-    if (r.empty()) return 0;
-    std::nth_element(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(r.size() / 2), r.end());
-    return r[r.size() / 2];
-}
-
-// A plain copy of one frame's bytes between buffers of their own, allocated as frames
-// are (on large pages where the system grants them), so that both sides of a ratio
-// run on the same kind of memory.
-struct MemcpyBaseline {
-    MemcpyBaseline(int w, int h) : from(w, h), to(w, h) { from.fill(0x5A5A5A); }
-    double run() {
-        return secondsOf([&] {
-            std::memcpy(to.data(), from.data(), bytes());
-            benchmark::DoNotOptimize(to.data());
-        });
-    }
-    std::size_t bytes() const {
-        return static_cast<std::size_t>(from.width()) * static_cast<std::size_t>(from.height()) *
-               sizeof(Pixel);
-    }
-    Bitmap from;
-    Bitmap to;
-};
+using bench::MemcpyBaseline;
+using bench::medianRatio;
+using bench::secondsOf;
 
 void BM_BackdropCopy(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0));

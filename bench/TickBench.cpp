@@ -8,6 +8,8 @@
 #include "platform/core/Bitmap.h"
 #include "platform/core/Random.h"
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,19 +24,8 @@
 namespace jk::engine {
 namespace {
 
-template <class Work>
-double timeOf(Work&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    benchmark::ClobberMemory();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double medianOf(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
+using bench::medianOf;
+using bench::secondsOf;
 
 /// The drawn states with their real strip sizes and frame widths.
 struct Strip {
@@ -114,25 +105,18 @@ void BM_Tick(benchmark::State& state) {
     BenchWindow window(w, h);
     placeActors(window.state(), static_cast<int>(state.range(2)));
 
-    // The baseline copies between buffers allocated as frames are (large pages where granted).
-    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * sizeof(core::Pixel);
-    core::Bitmap from(w, h);
-    from.fill(0x5A5A5A);
-    core::Bitmap to(w, h);
+    bench::MemcpyBaseline baseline(w, h);
 
     std::vector<double> ticks;
     std::vector<double> copies;
     for (auto _ : state) {
-        const double t = timeOf([&] {
+        const double t = secondsOf([&] {
             subControlSkeleton(window);
             benchmark::DoNotOptimize(window.state().FrameBitmap.data());
         });
         state.SetIterationTime(t);
         ticks.push_back(t);
-        copies.push_back(timeOf([&] {
-            std::memcpy(to.data(), from.data(), bytes);
-            benchmark::DoNotOptimize(to.data());
-        }));
+        copies.push_back(baseline.run());
     }
     state.counters["x_memcpy"] = medianOf(ticks) / medianOf(copies);
 }
