@@ -4,7 +4,7 @@
 // size, the two timed one after the other in every iteration; the ratio is of medians.
 
 #include "engine/Motion.h"
-#include "engine/SaverWindow.h"
+#include "scene/SaverWindow.h"
 #include "platform/core/Bitmap.h"
 #include "platform/core/Random.h"
 
@@ -22,6 +22,8 @@
 #include <vector>
 
 namespace jk::engine {
+
+using namespace scene;
 namespace {
 
 using bench::medianOf;

@@ -1,8 +1,8 @@
 #include "engine/Motion.h"
 
-#include "engine/Arith16.h"
+#include "scene/Arith16.h"
 #include "engine/FrameComposer.h"
-#include "engine/SaverWindow.h"
+#include "scene/SaverWindow.h"
 #include "platform/core/Random.h"
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 namespace jk::engine {
+
+using namespace scene;
 
 namespace {
 

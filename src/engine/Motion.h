@@ -9,15 +9,17 @@ namespace jk::core {
 class Bitmap;
 }
 
+namespace jk::scene {
+class SaverWindow;
+} // namespace jk::scene
+
 namespace jk::engine {
 
-class SaverWindow;
-
 /// The five passes of one tick's frame, in order; presents the frame at the end.
-void subControlSkeleton(SaverWindow& window);
+void subControlSkeleton(scene::SaverWindow& window);
 
 /// The hidden picture named prefix followed by number in decimal, or null.
-const core::Bitmap* findNumberedPicture(const SaverWindow& window, std::string_view prefix,
+const core::Bitmap* findNumberedPicture(const scene::SaverWindow& window, std::string_view prefix,
                                         int number);
 
 } // namespace jk::engine

@@ -1,10 +1,12 @@
 #include "engine/Population.h"
 
-#include "engine/Arith16.h"
-#include "engine/SaverWindow.h"
+#include "scene/Arith16.h"
+#include "scene/SaverWindow.h"
 #include "platform/core/Random.h"
 
 namespace jk::engine {
+
+using namespace scene;
 
 void subPopulateSkeletons(SaverWindow& window) {
     SceneState& s = window.state();

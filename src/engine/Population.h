@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
-namespace jk::engine {
-
+namespace jk::scene {
 class SaverWindow;
+} // namespace jk::scene
+
+namespace jk::engine {
 
 inline constexpr std::int16_t kMaxActorsLimit = 50;  ///< the highest actor slot
 
@@ -15,6 +17,6 @@ constexpr std::int16_t limitMaxActors(std::int32_t value) {
 }
 
 /// Empties the actor table, fills slots 0..MaxActors for SceneKind and draws ActorCount.
-void subPopulateSkeletons(SaverWindow& window);
+void subPopulateSkeletons(scene::SaverWindow& window);
 
 } // namespace jk::engine

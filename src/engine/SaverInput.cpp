@@ -1,11 +1,13 @@
 #include "engine/SaverInput.h"
 
-#include "engine/SaverWindow.h"
+#include "scene/SaverWindow.h"
 #include "scenery/BrickPlay.h"
 
 #include <cstdlib>
 
 namespace jk::engine {
+
+using namespace scene;
 
 namespace {
 

@@ -4,23 +4,25 @@
 
 #include <cstdint>
 
-namespace jk::engine {
-
+namespace jk::scene {
 class SaverWindow;
+} // namespace jk::scene
+
+namespace jk::engine {
 
 enum class MouseButton { Left, Middle, Right };
 
 /// Any key ends the saver, in brick play too.
-[[nodiscard]] bool saverKeyDown(SaverWindow& window);
+[[nodiscard]] bool saverKeyDown(scene::SaverWindow& window);
 /// A click ends the saver outside brick play.
-[[nodiscard]] bool saverClick(SaverWindow& window);
+[[nodiscard]] bool saverClick(scene::SaverWindow& window);
 /// A press ends the saver, except the left button in brick play, which picks a brick.
-[[nodiscard]] bool saverMouseDown(SaverWindow& window, MouseButton button, std::int16_t x,
+[[nodiscard]] bool saverMouseDown(scene::SaverWindow& window, MouseButton button, std::int16_t x,
                                   std::int16_t y);
 /// Outside brick play the wake-up test; in brick play the outline is carried.
-[[nodiscard]] bool saverMouseMove(SaverWindow& window, std::int16_t x, std::int16_t y);
+[[nodiscard]] bool saverMouseMove(scene::SaverWindow& window, std::int16_t x, std::int16_t y);
 /// A release never ends the saver; in brick play it drops the held brick.
-[[nodiscard]] bool saverMouseUp(SaverWindow& window, MouseButton button, std::int16_t x,
+[[nodiscard]] bool saverMouseUp(scene::SaverWindow& window, MouseButton button, std::int16_t x,
                                 std::int16_t y);
 
 } // namespace jk::engine

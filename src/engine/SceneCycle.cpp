@@ -1,8 +1,8 @@
 #include "engine/SceneCycle.h"
 
-#include "engine/Arith16.h"
+#include "scene/Arith16.h"
 #include "engine/Population.h"
-#include "engine/SaverWindow.h"
+#include "scene/SaverWindow.h"
 #include "platform/core/Random.h"
 #include "scenery/BrickFile.h"
 #include "scenery/SceneBackdrop.h"
@@ -10,6 +10,8 @@
 #include <array>
 
 namespace jk::engine {
+
+using namespace scene;
 
 namespace {
 

@@ -8,10 +8,12 @@ namespace jk::core {
 class RandomSource;
 }
 
-namespace jk::engine {
-
+namespace jk::scene {
 class SaverWindow;
 struct SceneState;
+} // namespace jk::scene
+
+namespace jk::engine {
 
 /// The scene letters that mean "A or B at random" rather than a cycle.
 inline constexpr const char* kRandomSceneMarker = "ABCDEFGHIJK";
@@ -21,10 +23,10 @@ int letterCode(char letter);
 /// The letter table: the next SceneKind for a letter code, reduced modulo 24.
 std::int16_t nextSceneKind(int code, std::int16_t current, core::RandomSource& random);
 /// The next scene's letter code; advances CurrentLetter unless the letters are the marker.
-int findLetterCode(SceneState& s, core::RandomSource& random);
+int findLetterCode(scene::SceneState& s, core::RandomSource& random);
 /// The scene change: next SceneKind, bricks saved in brick play, actors, backdrop.
-void changeScene(SaverWindow& window);
+void changeScene(scene::SaverWindow& window);
 /// Counts one tick and changes the scene when its time is up; true when it changed.
-bool countTickAndChangeScene(SaverWindow& window);
+bool countTickAndChangeScene(scene::SaverWindow& window);
 
 } // namespace jk::engine

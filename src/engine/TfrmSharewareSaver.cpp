@@ -1,7 +1,7 @@
 #include "engine/TfrmSharewareSaver.h"
 
 #include "Assets.h"
-#include "engine/Arith16.h"
+#include "scene/Arith16.h"
 #include "engine/Motion.h"
 #include "engine/SaverInput.h"
 #include "engine/SceneCycle.h"
@@ -12,7 +12,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Timer.h"
 #include "scenery/BrickFile.h"
-#include "shell/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <array>
 #include <optional>
@@ -20,6 +20,8 @@
 #include <string>
 
 namespace jk::engine {
+
+using namespace scene;
 
 namespace {
 
@@ -133,16 +135,16 @@ void TfrmSharewareSaver::registerCursors() {
 }
 
 void TfrmSharewareSaver::applySettings() {
-    shell::SaverSettings settings =
-        shell::readSaverSettings(std::filesystem::path(shell::kReaderFileName));
+    settings::SaverSettings settings =
+        settings::readSaverSettings(std::filesystem::path(settings::kReaderFileName));
     // A value that is no whole number is reported, and the saver carries on with
     // that key's default rather than running without its bitmaps.
     for (const std::string& error : settings.errors)
         application().showError(std::runtime_error(error));
 
     SceneState& s = state();
-    assignShort(s.BounceLetters, settings.BounceLetters, shell::kSaverTextLength);
-    s.SceneTicks = shell::sceneTicks(settings.Change);
+    assignShort(s.BounceLetters, settings.BounceLetters, settings::kSaverTextLength);
+    s.SceneTicks = settings::sceneTicks(settings.Change);
     s.TickCount = s.SceneTicks;
     // Kept as read: the population limits it to the 51 slots where it uses it.
     s.MaxActors = settings.MaxFlapper;
@@ -150,10 +152,10 @@ void TfrmSharewareSaver::applySettings() {
     s.SaveBricks = settings.SaveBricks == 1;
     s.BrickPlayAllowed = settings.Bricks == 1;
     s.ShowDeathNotice = settings.DeathNotice == 1;
-    assignShort(s.DeathFirstName, settings.DeathNotice1, shell::kSaverTextLength);
-    assignShort(s.DeathSurname, settings.DeathNotice2, shell::kSaverTextLength);
-    assignShort(s.DeathBorn, settings.DeathNotice3, shell::kSaverTextLength);
-    assignShort(s.DeathDied, settings.DeathNotice4, shell::kSaverTextLength);
+    assignShort(s.DeathFirstName, settings.DeathNotice1, settings::kSaverTextLength);
+    assignShort(s.DeathSurname, settings.DeathNotice2, settings::kSaverTextLength);
+    assignShort(s.DeathBorn, settings.DeathNotice3, settings::kSaverTextLength);
+    assignShort(s.DeathDied, settings.DeathNotice4, settings::kSaverTextLength);
 }
 
 void TfrmSharewareSaver::giveActorsFirstValues() {

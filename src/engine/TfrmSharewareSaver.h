@@ -4,7 +4,7 @@
 // handlers end the saver or play with the bricks. It is the SaverWindow that
 // every engine and scenery operation takes.
 
-#include "engine/SaverWindow.h"
+#include "scene/SaverWindow.h"
 #include "platform/core/Font.h"
 #include "platform/core/Random.h"
 #include "platform/ui/Form.h"
@@ -21,7 +21,7 @@ namespace jk::engine {
 inline constexpr std::uint32_t kTickIntervalMs = 10;  ///< Timer1's interval
 inline constexpr std::string_view kBrickFileName = "flyshank.dat";
 
-class TfrmSharewareSaver final : public ui::Form, public SaverWindow {
+class TfrmSharewareSaver final : public ui::Form, public scene::SaverWindow {
 public:
     /// The window's definition: loads the hidden pictures from the embedded art and
     /// adds Timer1; FormCreate runs afterwards, from Application::createForm.

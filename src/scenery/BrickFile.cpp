@@ -2,7 +2,7 @@
 // little-endian values each (x, y, kind), 588 bytes, no header.
 #include "scenery/BrickFile.h"
 
-#include "engine/SaverWindow.h"
+#include "scene/SaverWindow.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/UserFolder.h"
 
@@ -22,7 +22,7 @@ struct SavedRecord {
 
 } // namespace
 
-bool readBrickFile(engine::SceneState& s, const std::filesystem::path& file) {
+bool readBrickFile(scene::SceneState& s, const std::filesystem::path& file) {
     // A file shorter than the 49 records gives nothing; bytes after them are ignored.
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
@@ -50,7 +50,7 @@ bool readBrickFile(engine::SceneState& s, const std::filesystem::path& file) {
     return true;
 }
 
-bool writeBrickFile(const engine::SceneState& s, const std::filesystem::path& file) {
+bool writeBrickFile(const scene::SceneState& s, const std::filesystem::path& file) {
     // The user's folder may not exist yet when no settings were ever written; it is
     // made as the settings make it, private to the user.
     if (file.has_parent_path()) kernel::ensureFolder(file.parent_path());
@@ -67,11 +67,11 @@ bool writeBrickFile(const engine::SceneState& s, const std::filesystem::path& fi
     return stream.close();
 }
 
-void subReadBrickFile(engine::SaverWindow& window) {
+void subReadBrickFile(scene::SaverWindow& window) {
     readBrickFile(window.state(), window.brickFilePath());
 }
 
-void subWriteBrickFile(engine::SaverWindow& window) {
+void subWriteBrickFile(scene::SaverWindow& window) {
     writeBrickFile(window.state(), window.brickFilePath());
 }
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace jk::engine {
+namespace jk::scene {
 class SaverWindow;
 struct SceneState;
-} // namespace jk::engine
+} // namespace jk::scene
 
 namespace jk::scenery {
 
@@ -16,13 +16,13 @@ inline constexpr std::uintmax_t kBrickFileBytes = 588;
 
 /// Fills prop records 0..48 (PropMark 0) from the file; false, the table untouched, when
 /// the file is missing, unreadable or shorter than 588 bytes.
-bool readBrickFile(engine::SceneState& s, const std::filesystem::path& file);
+bool readBrickFile(scene::SceneState& s, const std::filesystem::path& file);
 /// Replaces the file with prop records 0..48; false, the old file whole, on any failure.
-bool writeBrickFile(const engine::SceneState& s, const std::filesystem::path& file);
+bool writeBrickFile(const scene::SceneState& s, const std::filesystem::path& file);
 
 /// Fills prop records 0..48 from the window's brick layout file.
-void subReadBrickFile(engine::SaverWindow& window);
+void subReadBrickFile(scene::SaverWindow& window);
 /// Writes prop records 0..48 to the window's brick layout file; failures are silent.
-void subWriteBrickFile(engine::SaverWindow& window);
+void subWriteBrickFile(scene::SaverWindow& window);
 
 } // namespace jk::scenery

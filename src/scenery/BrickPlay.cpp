@@ -2,7 +2,7 @@
 // outline, and the release drops it, snapped to 4 pixels, on top of the others.
 #include "scenery/BrickPlay.h"
 
-#include "engine/SaverWindow.h"
+#include "scene/SaverWindow.h"
 #include "scenery/PropDrawing.h"
 #include "scenery/SceneBackdrop.h"
 
@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::int16_t to16(std::int32_t value) { return static_cast<std::int16_t>(value); }
 
-int lastRecord(const engine::SceneState& s) {
-    return std::min<int>(s.PropCount, engine::kPropRecords - 1);
+int lastRecord(const scene::SceneState& s) {
+    return std::min<int>(s.PropCount, scene::kPropRecords - 1);
 }
 
 // Snaps to a multiple of 4 with division truncating toward zero, so -8 lands at -4.
@@ -23,7 +23,7 @@ std::int16_t snap(std::int32_t value) { return to16(((value + 2) / 4) * 4); }
 
 } // namespace
 
-std::int16_t subFindBrick(const engine::SceneState& s, std::int16_t px, std::int16_t py) {
+std::int16_t subFindBrick(const scene::SceneState& s, std::int16_t px, std::int16_t py) {
     // The same 44 × 44 box for every kind; the last record drawn is the one on top.
     std::int16_t found = -1;
     for (int i = 0; i <= lastRecord(s); ++i) {
@@ -34,9 +34,9 @@ std::int16_t subFindBrick(const engine::SceneState& s, std::int16_t px, std::int
     return found;
 }
 
-void brickPick(engine::SaverWindow& window, std::int16_t x, std::int16_t y) {
-    engine::SceneState& s = window.state();
-    window.setCursor(engine::kCursorGrab);
+void brickPick(scene::SaverWindow& window, std::int16_t x, std::int16_t y) {
+    scene::SceneState& s = window.state();
+    window.setCursor(scene::kCursorGrab);
     const std::int16_t c = subFindBrick(s, x, y);
     if (c < 0) return;
 
@@ -53,16 +53,16 @@ void brickPick(engine::SaverWindow& window, std::int16_t x, std::int16_t y) {
     s.shpOutline = {s.PropX[c], s.PropY[c], width, height, tag};
 }
 
-void brickCarry(engine::SaverWindow& window, std::int16_t x, std::int16_t y) {
-    engine::SceneState& s = window.state();
+void brickCarry(scene::SaverWindow& window, std::int16_t x, std::int16_t y) {
+    scene::SceneState& s = window.state();
     // Done on every move; the outline only shows while a brick is held.
     s.shpOutline.Left = to16(x + s.DragOffsetX);
     s.shpOutline.Top = to16(y + s.DragOffsetY);
 }
 
-void brickDrop(engine::SaverWindow& window, std::int16_t x, std::int16_t y) {
-    engine::SceneState& s = window.state();
-    window.setCursor(engine::kCursorHand);
+void brickDrop(scene::SaverWindow& window, std::int16_t x, std::int16_t y) {
+    scene::SceneState& s = window.state();
+    window.setCursor(scene::kCursorHand);
     // Nothing is held after a press that picked nothing, or once a scene change
     // cancelled the hold: such a release moves nothing.
     if (s.shpOutline.Tag == -1) return;

@@ -2,7 +2,7 @@
 // and the pointer's visibility that goes with brick play.
 #include "scenery/PropDrawing.h"
 
-#include "engine/SaverWindow.h"
+#include "scene/SaverWindow.h"
 #include "platform/core/Blit.h"
 #include "platform/core/Font.h"
 #include "platform/core/Painter.h"
@@ -34,7 +34,7 @@ struct Inscription {
     std::array<std::string, 4> lines;  // first name, surname, born, died
 };
 
-void drawInscription(engine::SaverWindow& window, const Inscription& text, std::int16_t kind,
+void drawInscription(scene::SaverWindow& window, const Inscription& text, std::int16_t kind,
                      std::int16_t x, std::int16_t y) {
     struct Place {
         int line, dx, dy;
@@ -58,7 +58,7 @@ void drawInscription(engine::SaverWindow& window, const Inscription& text, std::
     }
 }
 
-void settleCursor(engine::SaverWindow& window, bool visible) {
+void settleCursor(scene::SaverWindow& window, bool visible) {
     for (int step = 0; step < kMaxCursorSteps; ++step) {
         const int count = window.showCursor(visible);
         if (visible ? count >= 0 : count < 0) return;
@@ -67,12 +67,12 @@ void settleCursor(engine::SaverWindow& window, bool visible) {
 
 } // namespace
 
-void subDrawProps(engine::SaverWindow& window) {
-    engine::SceneState& s = window.state();
+void subDrawProps(scene::SaverWindow& window) {
+    scene::SceneState& s = window.state();
     if (!s.BackgroundsOn) return;
 
     core::RandomSource& rnd = window.random();
-    const int last = std::min<int>(s.PropCount, engine::kPropRecords - 1);
+    const int last = std::min<int>(s.PropCount, scene::kPropRecords - 1);
     for (int i = 0; i <= last; ++i) {
         const std::int16_t kind = s.PropKind[i];
         const std::int16_t x = s.PropX[i];
@@ -105,7 +105,7 @@ void subDrawProps(engine::SaverWindow& window) {
     settleCursor(window, s.BrickPlayMode);
 }
 
-void subDrawInscription(engine::SaverWindow& window, std::int16_t x, std::int16_t y,
+void subDrawInscription(scene::SaverWindow& window, std::int16_t x, std::int16_t y,
                         std::string_view text) {
     // A missing stock line is empty and draws nothing.
     if (text.empty()) return;

@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <string_view>
 
-namespace jk::engine {
+namespace jk::scene {
 class SaverWindow;
-}
+} // namespace jk::scene
 
 namespace jk::scenery {
 
 /// Draws props 0..PropCount into the backdrop and shows or hides the pointer.
-void subDrawProps(engine::SaverWindow& window);
+void subDrawProps(scene::SaverWindow& window);
 /// Writes one inscription line into the backdrop with its reference point at (x, y).
-void subDrawInscription(engine::SaverWindow& window, std::int16_t x, std::int16_t y,
+void subDrawInscription(scene::SaverWindow& window, std::int16_t x, std::int16_t y,
                         std::string_view text);
 
 } // namespace jk::scenery

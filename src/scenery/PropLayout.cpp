@@ -2,7 +2,7 @@
 // relative to the one below it, or the arrangement kept in the brick layout file.
 #include "scenery/PropLayout.h"
 
-#include "engine/SaverWindow.h"
+#include "scene/SaverWindow.h"
 #include "platform/core/Random.h"
 #include "platform/kernel/Files.h"
 #include "scenery/BrickFile.h"
@@ -17,8 +17,8 @@ constexpr std::int16_t to16(std::int32_t value) { return static_cast<std::int16_
 
 constexpr bool isCube(std::int16_t kind) { return kind >= 2 && kind <= 6; }
 
-void buildStacks(engine::SaverWindow& window) {
-    engine::SceneState& s = window.state();
+void buildStacks(scene::SaverWindow& window) {
+    scene::SceneState& s = window.state();
     core::RandomSource& rnd = window.random();
     const int W = s.FrameBitmap.width();
     const int H = s.FrameBitmap.height();
@@ -63,8 +63,8 @@ void buildStacks(engine::SaverWindow& window) {
 
 } // namespace
 
-void subPlaceBricks(engine::SaverWindow& window) {
-    engine::SceneState& s = window.state();
+void subPlaceBricks(scene::SaverWindow& window) {
+    scene::SceneState& s = window.state();
     s.BrickPlayMode = s.BrickPlayAllowed;
     s.PropCount = 48;
 

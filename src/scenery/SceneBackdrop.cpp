@@ -2,7 +2,7 @@
 // picket fence with its stones and plants, and the scattered props.
 #include "scenery/SceneBackdrop.h"
 
-#include "engine/SaverWindow.h"
+#include "scene/SaverWindow.h"
 #include "platform/core/Painter.h"
 #include "platform/core/Random.h"
 #include "scenery/PropDrawing.h"
@@ -23,24 +23,24 @@ constexpr core::Pixel kGray = core::rgb(128, 128, 128);
 constexpr std::int16_t to16(std::int32_t value) { return static_cast<std::int16_t>(value); }
 
 // Random(n) of the program's generator; n of zero or below (tiny screens) gives 0.
-std::int32_t draw(engine::SaverWindow& window, std::int32_t n) { return window.random().random(n); }
+std::int32_t draw(scene::SaverWindow& window, std::int32_t n) { return window.random().random(n); }
 
 void line(core::Painter& p, int x1, int y1, int x2, int y2) {
     p.moveTo(x1, y1);
     p.lineTo(x2, y2);
 }
 
-void emptyPropTable(engine::SceneState& s) { s.PropKind.fill(-1); }
+void emptyPropTable(scene::SceneState& s) { s.PropKind.fill(-1); }
 
 } // namespace
 
-void subClearBackdrop(engine::SaverWindow& window) {
+void subClearBackdrop(scene::SaverWindow& window) {
     // The window's own background needs no colour here: the frame covers all of it.
     window.state().BackdropBitmap.fill(core::kBlack);
 }
 
-void subPaintScene(engine::SaverWindow& window) {
-    engine::SceneState& s = window.state();
+void subPaintScene(scene::SaverWindow& window) {
+    scene::SceneState& s = window.state();
     subClearBackdrop(window);
     s.BrickPlayMode = false;
     // A scene change cancels a held brick: the outline goes and the release moves nothing.
@@ -76,8 +76,8 @@ void subPaintScene(engine::SaverWindow& window) {
     }
 }
 
-void subPaintLines(engine::SaverWindow& window) {
-    engine::SceneState& s = window.state();
+void subPaintLines(scene::SaverWindow& window) {
+    scene::SceneState& s = window.state();
     const int W = s.BackdropBitmap.width();
     const int H = s.BackdropBitmap.height();
     core::Painter p(s.BackdropBitmap);
@@ -112,8 +112,8 @@ void subPaintLines(engine::SaverWindow& window) {
     }
 }
 
-void subPaintGraveyard(engine::SaverWindow& window) {
-    engine::SceneState& s = window.state();
+void subPaintGraveyard(scene::SaverWindow& window) {
+    scene::SceneState& s = window.state();
     const int W = s.BackdropBitmap.width();
     core::Painter p(s.BackdropBitmap);
 
@@ -168,8 +168,8 @@ void subPaintGraveyard(engine::SaverWindow& window) {
     }
 }
 
-void subScatterProps(engine::SaverWindow& window) {
-    engine::SceneState& s = window.state();
+void subScatterProps(scene::SaverWindow& window) {
+    scene::SceneState& s = window.state();
     const int fw = s.FrameBitmap.width();
     const int fh = s.FrameBitmap.height();
     s.PropCount = 10;

@@ -1,7 +1,7 @@
 #pragma once
 // One actor slot's seven values, to place and compare actors in tests.
 
-#include "engine/SceneState.h"
+#include "scene/SceneState.h"
 
 #include <cstdint>
 #include <ostream>
@@ -24,7 +24,7 @@ inline void PrintTo(const ActorSlot& a, std::ostream* os) {
         << a.dy << ", frame " << a.frame << ", step " << a.step << "}";
 }
 
-inline void placeActor(engine::SceneState& s, int slot, const ActorSlot& a) {
+inline void placeActor(scene::SceneState& s, int slot, const ActorSlot& a) {
     s.ActorState[slot] = a.state;
     s.ActorX[slot] = a.x;
     s.ActorY[slot] = a.y;
@@ -34,7 +34,7 @@ inline void placeActor(engine::SceneState& s, int slot, const ActorSlot& a) {
     s.ActorStep[slot] = a.step;
 }
 
-inline ActorSlot actorAt(const engine::SceneState& s, int slot) {
+inline ActorSlot actorAt(const scene::SceneState& s, int slot) {
     return {s.ActorState[slot], s.ActorX[slot],     s.ActorY[slot],   s.ActorDX[slot],
             s.ActorDY[slot],    s.ActorFrame[slot], s.ActorStep[slot]};
 }

@@ -14,6 +14,8 @@
 #include <string>
 
 namespace jk::engine {
+
+using namespace scene;
 namespace {
 
 using test::FakeSaverWindow;

@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace jk::engine {
+
+using namespace scene;
 namespace {
 
 using core::Bitmap;

@@ -4,7 +4,7 @@
 // draws, failing the test when a draw's range is not the expected one or when
 // the script runs dry.
 
-#include "engine/SaverWindow.h"
+#include "scene/SaverWindow.h"
 #include "platform/core/Bitmap.h"
 #include "platform/core/Random.h"
 #include "support/ScriptedRandom.h"
@@ -21,12 +21,12 @@
 
 namespace jk::test {
 
-class FakeSaverWindow final : public engine::SaverWindow {
+class FakeSaverWindow final : public scene::SaverWindow {
 public:
     /// A window whose two bitmaps are width × height and black, with the sprite table stored.
     FakeSaverWindow(int width, int height) {
-        engine::SceneState& s = state();
-        engine::storeSpriteTable(s);
+        scene::SceneState& s = state();
+        scene::storeSpriteTable(s);
         s.BackdropBitmap = core::Bitmap(width, height);
         s.FrameBitmap = core::Bitmap(width, height);
         s.PropKind.fill(-1);

@@ -9,6 +9,8 @@
 #include <vector>
 
 namespace jk::engine {
+
+using namespace scene;
 namespace {
 
 using test::ActorSlot;

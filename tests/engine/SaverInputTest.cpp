@@ -8,6 +8,8 @@
 #include <string>
 
 namespace jk::engine {
+
+using namespace scene;
 namespace {
 
 using test::FakeSaverWindow;

@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace jk::engine {
+
+using namespace scene;
 namespace {
 
 using ui::MouseButton;

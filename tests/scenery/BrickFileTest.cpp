@@ -31,9 +31,9 @@ void writeAll(const std::filesystem::path& file, const Bytes& bytes) {
 }
 
 // A table whose records 0..50 all differ, negatives included; PropMark 1 throughout.
-engine::SceneState layout(int seed) {
-    engine::SceneState s;
-    for (int i = 0; i < engine::kPropRecords; ++i) {
+scene::SceneState layout(int seed) {
+    scene::SceneState s;
+    for (int i = 0; i < scene::kPropRecords; ++i) {
         s.PropX[i] = static_cast<std::int16_t>(seed + 13 * i - 200);
         s.PropY[i] = static_cast<std::int16_t>(seed - 7 * i);
         s.PropKind[i] = static_cast<std::int16_t>((seed + i) % 7);
@@ -45,7 +45,7 @@ engine::SceneState layout(int seed) {
 TEST(BrickFile, LittleEndianRecordsSignExtended) {
     testing::TempFolder folder;
     const auto file = folder.path() / "flyshank.dat";
-    engine::SceneState s;
+    scene::SceneState s;
     s.PropX[0] = 150; s.PropY[0] = 300; s.PropKind[0] = 2;
     s.PropX[1] = -15;
     s.PropX[49] = 99;  // beyond the 49 saved records
@@ -67,7 +67,7 @@ TEST(BrickFile, ReadTakesTheLow16BitsAndIgnoresTrailingBytes) {
     bytes[588] = 0x55;
     writeAll(file, bytes);
 
-    engine::SceneState s = layout(0);
+    scene::SceneState s = layout(0);
     ASSERT_TRUE(readBrickFile(s, file));
     EXPECT_EQ(s.PropX[0], 10) << "65546 reads as 10";
     EXPECT_EQ(s.PropY[0], -15);
@@ -79,9 +79,9 @@ TEST(BrickFile, ReadTakesTheLow16BitsAndIgnoresTrailingBytes) {
 TEST(BrickFile, RoundTripClearsTheMarks) {
     testing::TempFolder folder;
     const auto file = folder.path() / "flyshank.dat";
-    const engine::SceneState saved = layout(40);
+    const scene::SceneState saved = layout(40);
     ASSERT_TRUE(writeBrickFile(saved, file));
-    engine::SceneState s = layout(1000);
+    scene::SceneState s = layout(1000);
     ASSERT_TRUE(readBrickFile(s, file));
     for (int i = 0; i <= 48; ++i) {
         SCOPED_TRACE(i);
@@ -98,12 +98,12 @@ TEST(BrickFile, ShortOrMissingFileLeavesTheTable) {
     for (const std::size_t size : {0u, 12u, 587u}) {
         SCOPED_TRACE(size);
         writeAll(file, Bytes(size, 0x01));
-        engine::SceneState s = layout(7);
+        scene::SceneState s = layout(7);
         EXPECT_FALSE(readBrickFile(s, file));
         EXPECT_EQ(s.PropX, layout(7).PropX);
         EXPECT_EQ(s.PropMark, layout(7).PropMark);
     }
-    engine::SceneState s = layout(7);
+    scene::SceneState s = layout(7);
     EXPECT_FALSE(readBrickFile(s, folder.path() / "none.dat"));
     EXPECT_FALSE(readBrickFile(s, folder.path())) << "a folder is no layout";
 }

@@ -12,7 +12,7 @@ namespace {
 using test::FakeSaverWindow;
 
 // One brick at (100, 100), the other records empty and far away.
-void oneBrick(engine::SceneState& s, std::int16_t kind = 2) {
+void oneBrick(scene::SceneState& s, std::int16_t kind = 2) {
     s.PropCount = 48;
     s.PropKind.fill(-1);
     s.PropX.fill(-1000);
@@ -23,7 +23,7 @@ void oneBrick(engine::SceneState& s, std::int16_t kind = 2) {
 }
 
 TEST(FindBrick, PickBoxIs44By44InsideTheCorner) {
-    engine::SceneState s;
+    scene::SceneState s;
     oneBrick(s);
     struct Case {
         int x, y;
@@ -43,7 +43,7 @@ TEST(FindBrick, PickBoxIs44By44InsideTheCorner) {
 }
 
 TEST(FindBrick, LastDrawnWinsAndRecordsBeyondPropCountDoNotCount) {
-    engine::SceneState s;
+    scene::SceneState s;
     oneBrick(s);
     s.PropX[20] = 110; s.PropY[20] = 110; s.PropKind[20] = -1;  // the kind is not tested
     EXPECT_EQ(subFindBrick(s, 120, 120), 20);
@@ -65,7 +65,7 @@ TEST(BrickPick, OutlinePerKind) {
         auto& s = w.state();
         oneBrick(s, c.kind);
         brickPick(w, 130, 110);
-        EXPECT_EQ(w.cursorShapes, std::vector<int>{engine::kCursorGrab});
+        EXPECT_EQ(w.cursorShapes, std::vector<int>{scene::kCursorGrab});
         EXPECT_EQ(s.MouseOriginX, 130);
         EXPECT_EQ(s.MouseOriginY, 110);
         EXPECT_EQ(s.DragOffsetX, -30);
@@ -98,7 +98,7 @@ TEST(BrickDrop, SnapsToFourWithTruncatingDivision) {
         EXPECT_EQ(s.PropX[48], c.landsAtX);
         EXPECT_EQ(s.PropY[48], 100) << "y snaps too, even without moving";
         EXPECT_EQ(s.shpOutline.Tag, -1);
-        EXPECT_EQ(w.cursorShapes, (std::vector<int>{engine::kCursorGrab, engine::kCursorHand}));
+        EXPECT_EQ(w.cursorShapes, (std::vector<int>{scene::kCursorGrab, scene::kCursorHand}));
     }
 }
 
@@ -108,7 +108,7 @@ TEST(BrickDrop, MovesTheRecordToTheEndAndRedraws) {
     auto& s = w.state();
     s.BrickPlayMode = true;
     s.PropCount = 48;
-    for (int i = 0; i < engine::kPropRecords; ++i) {
+    for (int i = 0; i < scene::kPropRecords; ++i) {
         s.PropX[i] = static_cast<std::int16_t>(10 * i);
         s.PropY[i] = static_cast<std::int16_t>(300 + (i % 2) * 100);  // neighbours never share a box
         s.PropKind[i] = static_cast<std::int16_t>(i % 7);
@@ -152,7 +152,7 @@ TEST(BrickDrop, ReleaseAfterAPressThatPickedNothingMovesNothing) {
     EXPECT_EQ(s.shpOutline.Tag, -1);
     brickDrop(w, 500, 500);
     EXPECT_EQ(s.PropX, before);
-    EXPECT_EQ(w.cursorShapes.back(), engine::kCursorHand);
+    EXPECT_EQ(w.cursorShapes.back(), scene::kCursorHand);
 }
 
 TEST(BrickDrop, SceneChangeCancelsTheHold) {

@@ -2,7 +2,7 @@
 // A saver window for the scenery tests: hand-made pictures by name, a show-cursor
 // counter, the cursor shapes set, the scripted generator and a brick file path.
 
-#include "engine/SaverWindow.h"
+#include "scene/SaverWindow.h"
 #include "platform/core/Bitmap.h"
 #include "platform/core/Font.h"
 #include "platform/core/Random.h"
@@ -18,7 +18,7 @@
 
 namespace jk::test {
 
-class FakeSaverWindow final : public engine::SaverWindow {
+class FakeSaverWindow final : public scene::SaverWindow {
 public:
     FakeSaverWindow(int width, int height) {
         state().BackdropBitmap = core::Bitmap(width, height);

@@ -26,7 +26,7 @@ core::Bitmap fromRows(std::initializer_list<std::initializer_list<core::Pixel>> 
     return b;
 }
 
-void onlyProp(engine::SceneState& s, std::int16_t kind, std::int16_t x, std::int16_t y) {
+void onlyProp(scene::SceneState& s, std::int16_t kind, std::int16_t x, std::int16_t y) {
     s.PropCount = 0;
     s.PropKind[0] = kind;
     s.PropX[0] = x;

@@ -208,11 +208,11 @@ TEST(SceneTable, EveryKindWithBackgroundsOff) {
         case Props::Graveyard: EXPECT_EQ(s.PropCount, 48); EXPECT_EQ(s.PropKind[0], 18); break;
         case Props::Kept:
             EXPECT_EQ(s.PropCount, 15);
-            for (int i = 0; i < engine::kPropRecords; ++i) EXPECT_EQ(s.PropKind[i], 4);
+            for (int i = 0; i < scene::kPropRecords; ++i) EXPECT_EQ(s.PropKind[i], 4);
             break;
         case Props::Empty:
             EXPECT_EQ(s.PropCount, 30);
-            for (int i = 0; i < engine::kPropRecords; ++i) EXPECT_EQ(s.PropKind[i], -1);
+            for (int i = 0; i < scene::kPropRecords; ++i) EXPECT_EQ(s.PropKind[i], -1);
             break;
         case Props::Scattered: EXPECT_EQ(s.PropCount, 10); EXPECT_EQ(s.PropKind[10], 15); break;
         }

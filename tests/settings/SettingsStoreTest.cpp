@@ -1,4 +1,4 @@
-#include "shell/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include "kernel/TempFolder.h"
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace jk::shell {
+namespace jk::settings {
 namespace {
 
 using jk::testing::readBytes;
@@ -235,4 +235,4 @@ TEST(SceneTicks, SixteenBitArithmetic)
 }
 
 } // namespace
-} // namespace jk::shell
+} // namespace jk::settings

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace jk::engine {
+namespace jk::scene {
 
 /// The low 16 bits of a value, taken as signed.
 constexpr std::int16_t wrap16(std::int32_t value) { return static_cast<std::int16_t>(value); }
@@ -13,4 +13,4 @@ constexpr std::int16_t sub16(std::int32_t a, std::int32_t b) { return wrap16(a -
 constexpr std::int16_t neg16(std::int32_t a) { return wrap16(-a); }
 constexpr std::int16_t abs16(std::int32_t a) { return wrap16(a < 0 ? -a : a); }
 
-} // namespace jk::engine
+} // namespace jk::scene

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace jk::shell {
+namespace jk::settings {
 
 inline constexpr std::string_view kSettingsSection = "ScreenSaver.Jangleshanks";
 /// Readers name the file bare (it is then looked up in the user folder).
@@ -79,4 +79,4 @@ void writeSetupSettings(const std::filesystem::path& file, const SetupSettings& 
 /// The value text the writer stores for each key, in writing order (key, value).
 std::vector<std::pair<std::string, std::string>> settingsToWrite(const SetupSettings& settings);
 
-} // namespace jk::shell
+} // namespace jk::settings

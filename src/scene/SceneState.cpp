@@ -1,6 +1,6 @@
-#include "engine/SceneState.h"
+#include "scene/SceneState.h"
 
-namespace jk::engine {
+namespace jk::scene {
 
 namespace {
 
@@ -28,4 +28,4 @@ void storeSpriteTable(SceneState& s) {
     }
 }
 
-} // namespace jk::engine
+} // namespace jk::scene

@@ -1,4 +1,4 @@
-#include "shell/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include "platform/kernel/NumberConversion.h"
 #include "platform/kernel/ProfileFile.h"
@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace jk::shell {
+namespace jk::settings {
 
 namespace {
 
@@ -233,4 +233,4 @@ void writeSetupSettings(const std::filesystem::path& file, const SetupSettings& 
         kernel::writeProfileString(file, kSettingsSection, key, value);
 }
 
-} // namespace jk::shell
+} // namespace jk::settings

@@ -4,7 +4,7 @@
 // place of the brick layout file. TfrmSharewareSaver implements it over the
 // window layer; tests implement it with a few bitmaps and a scripted generator.
 
-#include "engine/SceneState.h"
+#include "scene/SceneState.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +16,7 @@ class FontLibrary;
 class RandomSource;
 } // namespace jk::core
 
-namespace jk::engine {
+namespace jk::scene {
 
 inline constexpr int kCursorHand = 102;  ///< the open hand, HAND
 inline constexpr int kCursorGrab = 103;  ///< the closed hand, GRAB
@@ -50,4 +50,4 @@ private:
     SceneState m_state;
 };
 
-} // namespace jk::engine
+} // namespace jk::scene

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace jk::engine {
+namespace jk::scene {
 
 inline constexpr int kActorSlots = 51;   ///< actor slots 0..50
 inline constexpr int kPropRecords = 51;  ///< prop records 0..50
@@ -112,4 +112,4 @@ struct SceneState {
 /// Stores the sprite table (states 1..22: width, height, last frame).
 void storeSpriteTable(SceneState& s);
 
-} // namespace jk::engine
+} // namespace jk::scene
