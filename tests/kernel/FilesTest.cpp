@@ -176,6 +176,26 @@ TEST(Files, AtomicWriteFollowsASymlinkedTarget)
     EXPECT_EQ(readBytes(temp.path() / "real.ini"), "new");
 }
 
+// A write that fails for want of room says so, once, and names the file.
+TEST(Files, AFailedWriteSaysSoOnceOnStderr)
+{
+    TempFolder temp;
+    const auto file = temp.path() / "f.ini";
+    const auto said = temp.path() / "stderr.txt";
+    writeBytes(file, "old");
+    const std::string big(100000, 'x');
+    EXPECT_TRUE(withFileSizeLimit(1000, [&] {
+        if (std::freopen(said.c_str(), "w", stderr) == nullptr)
+            return false;
+        const bool anyWritten = writeFileAtomically(file, big) || writeFileAtomically(file, big);
+        std::fflush(stderr);
+        return !anyWritten;
+    }));
+    EXPECT_EQ(readBytes(said), "jangleshanks: " + file.string()
+                                   + " not written (File too large): the old file is kept\n");
+    EXPECT_EQ(readBytes(file), "old");
+}
+
 /// The file type of the name itself (a link is a link), or "missing".
 std::string kindOf(const std::filesystem::path& path)
 {
@@ -485,6 +505,53 @@ TEST(Files, ConcurrentWritersNeverTearTheFile)
     }
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(entryCount(temp.path()), 1u);
+}
+
+/// Sets the times of every temporary of "f.ini" back, past the moment in which a
+/// live writer's named temporary may still be unlocked.
+void ageTemporaries(const std::filesystem::path& folder)
+{
+    const timespec past[2] = {{std::time(nullptr) - 10, 0}, {std::time(nullptr) - 10, 0}};
+    for (const std::string& name : temporariesOf(folder))
+        ::utimensat(AT_FDCWD, (folder / name).c_str(), past, AT_SYMLINK_NOFOLLOW);
+}
+
+// The quick form of the kill trial (scripts/faults/ has the long one against the
+// saver itself): a writer replacing the file over and over is killed at random
+// moments; the file is always one whole version, and whatever temporary the kill
+// left is gone after the next write.
+TEST(Files, KillTrialsNeverTearTheFileOrLeaveATemporary)
+{
+    constexpr int kTrials = 25;
+    for (TemporaryKind kind : {TemporaryKind::UnnamedFirst, TemporaryKind::NamedOnly}) {
+        TempFolder temp;
+        const auto file = temp.path() / "f.ini";
+        const std::string first(588, '\x11'), second(588, '\x22');
+        writeBytes(file, first);
+        unsigned seed = 12345;
+        int torn = 0, leftAfterNextWrite = 0;
+        for (int trial = 0; trial < kTrials; ++trial) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                for (int i = 0;; ++i) {
+                    FileReplacement replacement(file, kind);
+                    replacement.write(i % 2 == 0 ? second : first);
+                    replacement.commit();
+                }
+            }
+            seed = seed * 1103515245u + 12345u;
+            ::usleep(200 + (seed >> 8) % 3000);
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            const std::string now = readBytes(file);
+            torn += (now != first && now != second) ? 1 : 0;
+            ageTemporaries(temp.path());
+            ASSERT_TRUE(writeFileAtomically(file, now));
+            leftAfterNextWrite += static_cast<int>(temporariesOf(temp.path()).size());
+        }
+        EXPECT_EQ(torn, 0);
+        EXPECT_EQ(leftAfterNextWrite, 0);
+    }
 }
 
 } // namespace

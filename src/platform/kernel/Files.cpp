@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -269,9 +270,12 @@ FileReplacement::FileReplacement(const fs::path& path, TemporaryKind kind)
         return;
     const fs::path folder = target->has_parent_path() ? target->parent_path() : fs::path(".");
     m_targetName = target->filename().string();
+    m_shownName = path.string();
     m_folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_folderFd < 0)
+    if (m_folderFd < 0) {
+        fail();
         return;
+    }
     removeStaleTemporaries(m_folderFd, m_targetName);
 
     if (kind == TemporaryKind::UnnamedFirst) {
@@ -279,7 +283,7 @@ FileReplacement::FileReplacement(const fs::path& path, TemporaryKind kind)
         // Only a file system without unnamed files sends us to a named temporary;
         // any other error (a full disk, no inodes, no permission) ends the write here.
         if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            closeQuietly(m_folderFd);
+            fail();
             return;
         }
     }
@@ -288,14 +292,22 @@ FileReplacement::FileReplacement(const fs::path& path, TemporaryKind kind)
         pattern.append(kTemporarySuffix, 'X');
         m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (m_fd < 0) {
-            closeQuietly(m_folderFd);
+            fail();
             return;
         }
         m_temporaryName = fs::path(pattern).filename().string();
     }
     // Held until the descriptor closes, by commit or by the writer's death.
     if (::flock(m_fd, LOCK_EX) != 0 || ::fchmod(m_fd, replacementMode(m_folderFd, m_targetName)) != 0)
-        m_good = false;
+        fail();
+}
+
+void FileReplacement::fail()
+{
+    // A full disk, no free inodes, a folder we may not write: said once, and the
+    // old file is kept as it was.
+    warnOnce(m_shownName + " not written (" + std::strerror(errno) + "): the old file is kept");
+    abandon();
 }
 
 FileReplacement::~FileReplacement()
@@ -321,6 +333,8 @@ bool FileReplacement::write(std::string_view bytes)
         else if (!(written < 0 && errno == EINTR))
             m_good = false;
     }
+    if (!m_good && isOpen())
+        fail();
     return m_good && isOpen();
 }
 
@@ -348,11 +362,15 @@ bool FileReplacement::commit()
     // something a replacement may go over.
     struct stat now{};
     if (ok && ::fstatat(m_folderFd, m_targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
-        && !S_ISREG(now.st_mode))
-        ok = false;
+        && !S_ISREG(now.st_mode)) {
+        warnOnce(m_shownName + " is not a regular file: left as it is, not written");
+        abandon();
+        return false;
+    }
     ok = ok && ::renameat(m_folderFd, m_temporaryName.c_str(), m_folderFd, m_targetName.c_str()) == 0;
     if (!ok) {
-        abandon();
+        if (isOpen())
+            fail();
         return false;
     }
     m_temporaryName.clear();
