@@ -10,11 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 trials=${1:-1000}
 workers=${2:-4}
 
-fault_build
-fault_start_display
-work=$(mktemp -d /tmp/jk-faults-XXXXXX)
-cleanups+=("rm -rf '$work'")
-fault_layouts "$work/old.dat" "$work/new.dat"
+fault_prepare
 
 # When the shutdown writes the layout here, from SIGTERM on (from the new file's
 # time, which the file system keeps only to a few milliseconds): the kills are

@@ -161,3 +161,34 @@ check() {
   local what=$1; shift
   if "$@"; then echo "  ok: $what"; else echo "  FAILED: $what"; failures=$((failures + 1)); fi
 }
+
+# fault_prepare: the Release saver built, a private display, a work folder removed
+# at the end ($work), and the two layouts in it ($work/old.dat, $work/new.dat).
+fault_prepare() {
+  fault_build
+  fault_start_display
+  work=$(mktemp -d /tmp/jk-faults-XXXXXX)
+  cleanups+=("rm -rf '$work'")
+  fault_layouts "$work/old.dat" "$work/new.dat"
+}
+
+# fault_runs_keep_files BOX RUNS: RUNS runs of the saver in sandbox BOX whose user
+# folder cannot take a write; each must end normally (exit code 1) and leave the
+# old layout and the settings as they were ($work/settings.before), with no
+# temporary beside them.
+fault_runs_keep_files() {
+  local box=$1 runs=$2 user="$1/config/jangleshanks" i
+  local ok_runs=0 bad_layout=0 bad_settings=0 left=0
+  for ((i = 0; i < runs; i++)); do
+    fault_run_once "$box"
+    [[ $run_status == 1 ]] && ok_runs=$((ok_runs + 1)) || echo "  run $i ended with: $run_status"
+    cmp -s "$user/flyshank.dat" "$work/old.dat" || bad_layout=$((bad_layout + 1))
+    cmp -s "$user/Control.ini" "$work/settings.before" || bad_settings=$((bad_settings + 1))
+    left=$((left + $(fault_temporaries "$user")))
+  done
+  check "every run ended normally with exit code 1 ($ok_runs of $runs)" test "$ok_runs" -eq "$runs"
+  check "the old layout stayed whole, byte for byte ($bad_layout changed)" test "$bad_layout" -eq 0
+  check "the settings file stayed whole ($bad_settings changed)" test "$bad_settings" -eq 0
+  check "no temporary left ($left found)" test "$left" -eq 0
+  echo "  stderr:"; sort "$box/stderr" | uniq -c | sed 's/^/    /'
+}

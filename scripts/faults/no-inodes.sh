@@ -9,11 +9,7 @@
 #   scripts/faults/no-inodes.sh [RUNS]      (needs root for the tmpfs; skips otherwise)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 fault_need_root
-fault_build
-fault_start_display
-work=$(mktemp -d /tmp/jk-faults-XXXXXX)
-cleanups+=("rm -rf '$work'")
-fault_layouts "$work/old.dat" "$work/new.dat"
+fault_prepare
 runs=${1:-10}
 
 # fill_inodes FOLDER: takes every free inode of the file system under FOLDER.
@@ -31,19 +27,7 @@ fault_mount_tmpfs "$user" "nr_inodes=32,size=1m,mode=0700"
 cp "$work/settings.before" "$user/Control.ini"
 cp "$work/old.dat" "$user/flyshank.dat"
 fill_inodes "$user"
-ok_runs=0 bad_layout=0 bad_settings=0 left=0
-for ((i = 0; i < runs; i++)); do
-  fault_run_once "$work/box"
-  [[ $run_status == 1 ]] && ok_runs=$((ok_runs + 1)) || echo "  run $i ended with: $run_status"
-  cmp -s "$user/flyshank.dat" "$work/old.dat" || bad_layout=$((bad_layout + 1))
-  cmp -s "$user/Control.ini" "$work/settings.before" || bad_settings=$((bad_settings + 1))
-  left=$((left + $(fault_temporaries "$user")))
-done
-check "every run ended normally with exit code 1 ($ok_runs of $runs)" test "$ok_runs" -eq "$runs"
-check "the old layout stayed whole, byte for byte ($bad_layout changed)" test "$bad_layout" -eq 0
-check "the settings file stayed whole ($bad_settings changed)" test "$bad_settings" -eq 0
-check "no temporary left ($left found)" test "$left" -eq 0
-echo "  stderr:"; sort "$work/box/stderr" | uniq -c | sed 's/^/    /'
+fault_runs_keep_files "$work/box" "$runs"
 rm -f "$user"/.inode*
 fault_run_once "$work/box"
 check "with inodes again the shutdown writes the new layout" cmp -s "$user/flyshank.dat" "$work/new.dat"

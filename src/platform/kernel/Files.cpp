@@ -25,14 +25,18 @@
 //   full disk leaves the old file or the new one, never a torn one. Two copies of
 //   the saver writing at once each rename a complete file; the last one wins.
 // - The temporary is an unnamed file (O_TMPFILE) that is given a name only when
-//   it is complete, just before the rename; a process killed while writing leaves
-//   nothing behind. Only where the folder's file system refuses unnamed files
-//   does the temporary get its name at once.
+//   it is complete, just before the rename (a name cannot be put over an existing
+//   file, so it gets a fresh temporary name that the rename then moves); a process
+//   killed while writing leaves nothing behind, one killed in the instant between
+//   naming and renaming leaves a whole temporary for the next write to remove.
+//   Only where the folder's file system refuses unnamed files does the temporary
+//   get its name at once.
 // - Each temporary is named ".<target>.XXXXXX" and holds an exclusive lock for as
 //   long as its writer lives. Every replacement first removes the temporaries of
 //   its target that are ours (owned by this user, regular files), older than a
 //   moment and unlocked: their writers died. A locked one belongs to a copy that
-//   is still writing and is left alone.
+//   is still writing and is left alone. Where the file system has no locks, a
+//   leftover goes once it is ten minutes old.
 // - The target itself may be absent (it is created) or a regular file (it is
 //   replaced). A folder, device, FIFO or socket under its name is never renamed
 //   over, created through or written into.
@@ -55,7 +59,8 @@ constexpr std::string_view kTemporaryLetters =
 constexpr std::size_t kTemporarySuffix = 6;
 // A named temporary exists for a moment before its writer locks it; one younger
 // than this is left alone even when unlocked.
-constexpr std::time_t kStaleAfterSeconds = 1;
+constexpr std::int64_t kStaleAfterNanoseconds = 1'000'000'000;
+constexpr std::int64_t kNoLocksStaleAfterNanoseconds = 600 * kStaleAfterNanoseconds;
 
 void closeQuietly(int& fd)
 {
@@ -110,22 +115,31 @@ void removeStaleTemporaries(int folderFd, const std::string& target)
         return;
     }
     const std::string prefix = temporaryPrefix(target);
-    const std::time_t now = std::time(nullptr);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    auto ageOf = [&now](const struct stat& info) {
+        return (static_cast<std::int64_t>(now.tv_sec) - info.st_mtim.tv_sec) * 1'000'000'000
+               + (now.tv_nsec - info.st_mtim.tv_nsec);
+    };
     while (const dirent* entry = ::readdir(folder)) {
         const std::string_view name(entry->d_name);
         if (!isTemporaryOf(name, prefix))
             continue;
         struct stat seen{};
         if (::fstatat(folderFd, entry->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)
-            || seen.st_uid != ::geteuid() || now - seen.st_mtime < kStaleAfterSeconds)
+            || seen.st_uid != ::geteuid() || ageOf(seen) < kStaleAfterNanoseconds)
             continue;
         int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat opened{};
-        if (::fstat(fd, &opened) == 0 && opened.st_ino == seen.st_ino && opened.st_dev == seen.st_dev
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(folderFd, entry->d_name, 0);
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == seen.st_ino && opened.st_dev == seen.st_dev) {
+            const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            // Where the file system has no locks, only age tells: no write takes this long.
+            const bool noLocks = !unlocked && errno != EWOULDBLOCK;
+            if (unlocked || (noLocks && ageOf(seen) >= kNoLocksStaleAfterNanoseconds))
+                ::unlinkat(folderFd, entry->d_name, 0);
+        }
         ::close(fd);
     }
     ::closedir(folder);
@@ -297,9 +311,11 @@ FileReplacement::FileReplacement(const fs::path& path, TemporaryKind kind)
         }
         m_temporaryName = fs::path(pattern).filename().string();
     }
-    // Held until the descriptor closes, by commit or by the writer's death.
-    if (::flock(m_fd, LOCK_EX) != 0 || ::fchmod(m_fd, replacementMode(m_folderFd, m_targetName)) != 0)
-        fail();
+    // Held until the descriptor closes, by commit or by the writer's death. A file
+    // system without locks still gets the write; its leftovers go by age alone.
+    (void)::flock(m_fd, LOCK_EX);
+    // A file system without modes (a memory stick) keeps its own; the write goes on.
+    (void)::fchmod(m_fd, replacementMode(m_folderFd, m_targetName));
 }
 
 void FileReplacement::fail()
@@ -341,6 +357,15 @@ bool FileReplacement::write(std::string_view bytes)
 bool FileReplacement::commit()
 {
     bool ok = m_good && isOpen() && ::fsync(m_fd) == 0;
+    // The target is looked at once more: what took its name meanwhile must be
+    // something a replacement may go over.
+    struct stat now{};
+    if (ok && ::fstatat(m_folderFd, m_targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && !S_ISREG(now.st_mode)) {
+        warnOnce(m_shownName + " is not a regular file: left as it is, not written");
+        abandon();
+        return false;
+    }
     if (ok && m_temporaryName.empty()) {
         // A name can only be added to an unnamed file, never put over an existing
         // one: it gets a fresh temporary name, and the rename below replaces.
@@ -357,15 +382,6 @@ bool FileReplacement::commit()
                 break;
             ok = linked == 0;
         }
-    }
-    // The target is looked at once more: what took its name meanwhile must be
-    // something a replacement may go over.
-    struct stat now{};
-    if (ok && ::fstatat(m_folderFd, m_targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
-        && !S_ISREG(now.st_mode)) {
-        warnOnce(m_shownName + " is not a regular file: left as it is, not written");
-        abandon();
-        return false;
     }
     ok = ok && ::renameat(m_folderFd, m_temporaryName.c_str(), m_folderFd, m_targetName.c_str()) == 0;
     if (!ok) {
