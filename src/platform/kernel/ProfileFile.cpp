@@ -309,6 +309,10 @@ bool writeProfileString(const fs::path& file, std::string_view section, std::str
     // rewriting one we could not read would lose its other lines.
     std::string old;
     const ReadStatus status = readSettingsBytes(path, old);
+    if (status == ReadStatus::NotRegular)
+        warnOnce(path.string() + " is not a regular file: left as it is, not written");
+    if (status == ReadStatus::Unreadable)
+        warnOnce(path.string() + " cannot be read: left as it is, not rewritten");
     if (status != ReadStatus::Read && status != ReadStatus::Missing)
         return false;
 
