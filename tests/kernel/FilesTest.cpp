@@ -337,6 +337,37 @@ TEST(Files, LinksAndSpecialFilesUnderTheTargetsName)
     }
 }
 
+// A link lying in someone else's folder is not followed, wherever it is met: as
+// the name's next step or as a folder on the way (a saver run as root with a
+// user's HOME). Root's own folders are trusted; so another user is needed.
+TEST(Files, LinksInAFolderNotOursAreNotFollowed)
+{
+    TempFolder temp;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder of another user";
+    const auto foreign = foreignFolder(temp.path());
+    ASSERT_FALSE(foreign.empty());
+    const auto own = temp.path() / "own";
+    writeBytes(own / "real.ini", "old");
+    std::filesystem::create_symlink(own / "real.ini", foreign / "hop");
+    std::filesystem::create_symlink(foreign / "hop", own / "f.ini");
+    std::filesystem::create_symlink(own, foreign / "folder");
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(writeFileAtomically(own / "f.ini", "new"));
+    EXPECT_FALSE(writeFileAtomically(foreign / "folder" / "real.ini", "new"));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readBytes(own / "real.ini"), "old");
+    EXPECT_EQ(kindOf(own / "f.ini"), "link");
+    EXPECT_EQ(entryCount(own), 2u);
+    EXPECT_NE(said.find((own / "f.ini").string() + " leads through a link in a folder that is not yours"),
+              std::string::npos) << said;
+    EXPECT_NE(said.find("folder/real.ini leads through a link in a folder that is not yours"),
+              std::string::npos) << said;
+    // The same file by a path of our own is written as usual.
+    EXPECT_TRUE(writeFileAtomically(own / "real.ini", "new"));
+}
+
 TEST(Files, ReadingAFileLargerThanTheLimitGivesNothing)
 {
     TempFolder temp;

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <dirent.h>
+#include <iterator>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
@@ -46,6 +48,9 @@
 //   file would cut the user's link. A link into someone else's folder, or to
 //   something that is not a regular file, is not written through either; for a
 //   saver run as root that could replace any file or a device node.
+// - A link is followed, on the way to the file or as the file's own name, only
+//   when it lies in a folder that is ours or root's: whoever may write the folder
+//   a link is in chooses where it leads.
 // - Every refusal is said once on stderr; the old file stays as it was.
 
 namespace jk::kernel {
@@ -156,40 +161,116 @@ mode_t replacementMode(int folderFd, const std::string& target)
     return 0666 & ~mask;
 }
 
+bool folderOwnedBy(const fs::path& folder, bool rootToo)
+{
+    struct stat info{};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+           && (info.st_uid == ::geteuid() || (rootToo && info.st_uid == 0));
+}
+
+/// What a path leads to when its links are followed the safe way.
+enum class Leads { File, Missing, Other, Dangling, Foreign, Unfollowable };
+
+struct Resolution {
+    fs::path path;            ///< the path with every link replaced by what it leads to
+    Leads leads = Leads::Missing;
+    bool nameIsLink = false;  ///< the name itself (not only a folder on the way) was a link
+};
+
+/// Follows the path's links one component at a time, as the system would, but
+/// stops at a link that lies in a folder neither ours nor root's: whoever may
+/// write that folder chooses where the link leads (a saver run as root with a
+/// user's HOME must not be steered into /etc).
+Resolution resolveSafely(const fs::path& path)
+{
+    constexpr int kMaxLinks = 40;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    if (ec)
+        return {path, Leads::Unfollowable};
+    std::deque<std::string> rest;
+    for (const fs::path& part : absolute.relative_path())
+        rest.push_back(part.string());
+    Resolution r;
+    r.path = absolute.root_path();
+    int links = 0;
+    struct stat info{};
+    while (!rest.empty()) {
+        const std::string name = std::move(rest.front());
+        rest.pop_front();
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            r.path = r.path.parent_path();
+            continue;
+        }
+        const fs::path next = r.path / name;
+        if (::lstat(next.c_str(), &info) != 0) {
+            // Missing on the way: a missing folder fails later, when it is opened.
+            r.path = next;
+            for (const std::string& more : rest)
+                r.path /= more;
+            r.leads = r.nameIsLink ? Leads::Dangling : (errno == ENOENT ? Leads::Missing : Leads::Unfollowable);
+            return r;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            r.path = next;
+            continue;
+        }
+        if (++links > kMaxLinks || !folderOwnedBy(r.path, true)) {
+            r.path = next;
+            r.leads = links > kMaxLinks ? Leads::Unfollowable : Leads::Foreign;
+            return r;
+        }
+        r.nameIsLink = r.nameIsLink || rest.empty();
+        const fs::path target = fs::read_symlink(next, ec);
+        if (ec) {
+            r.leads = Leads::Unfollowable;
+            return r;
+        }
+        if (target.is_absolute())
+            r.path = target.root_path();
+        const fs::path relative = target.relative_path();
+        for (auto part = std::make_reverse_iterator(relative.end());
+             part != std::make_reverse_iterator(relative.begin()); ++part)
+            rest.push_front(part->string());
+    }
+    r.leads = S_ISREG(info.st_mode) ? Leads::File : Leads::Other;
+    return r;
+}
+
 /// The file a replacement of path really replaces, or nothing when the rules above forbid it.
 std::optional<fs::path> replaceableTarget(const fs::path& path)
 {
     if (path.empty() || !path.has_filename())
         return std::nullopt;
-    struct stat info{};
-    if (::lstat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? std::optional<fs::path>(path) : std::nullopt;
-    if (S_ISREG(info.st_mode))
-        return path;
-    if (!S_ISLNK(info.st_mode)) {
-        warnOnce(path.string() + " is not a regular file: left as it is, not written");
+    const Resolution r = resolveSafely(path);
+    const std::string name = path.string();
+    switch (r.leads) {
+    case Leads::Missing:
+        return r.path;
+    case Leads::File:
+        if (r.nameIsLink && !folderOwnedBy(r.path.parent_path(), false)) {
+            warnOnce(name + " links into a folder that is not yours: not written");
+            return std::nullopt;
+        }
+        return r.path;
+    case Leads::Other:
+        warnOnce(name + (r.nameIsLink ? " links to something that is not a regular file: not written"
+                                      : " is not a regular file: left as it is, not written"));
         return std::nullopt;
-    }
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) {
-        warnOnce(path.string()
-                 + (errno == ENOENT ? " is a link to nothing: left as it is, not written"
-                                    : " is a link that cannot be followed: not written"));
+    case Leads::Dangling:
+        warnOnce(name + " is a link to nothing: left as it is, not written");
         return std::nullopt;
-    }
-    const fs::path resolved(real);
-    std::free(real);
-    struct stat target{};
-    if (::stat(resolved.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) {
-        warnOnce(path.string() + " links to something that is not a regular file: not written");
+    case Leads::Foreign:
+        warnOnce(name + " leads through a link in a folder that is not yours: not written");
         return std::nullopt;
+    case Leads::Unfollowable:
+        break;
     }
-    struct stat folder{};
-    if (::stat(resolved.parent_path().c_str(), &folder) != 0 || folder.st_uid != ::geteuid()) {
-        warnOnce(path.string() + " links into a folder that is not yours: not written");
-        return std::nullopt;
-    }
-    return resolved;
+    if (r.nameIsLink)
+        warnOnce(name + " is a link that cannot be followed: not written");
+    return std::nullopt;
 }
 
 /// Opens path for reading if it is a regular file, without blocking (see the rules above).
