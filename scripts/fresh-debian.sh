@@ -33,10 +33,11 @@ phase_done() {
   timings+=("$1 $(elapsed $((SECONDS - phase_start)))")
   phase_start=$SECONDS
 }
+# fail message [exit code]
 fail() {
-  say "$*"
+  say "$1"
   say "FAIL after $(elapsed $((SECONDS - started)))"
-  exit 1
+  exit "${2:-1}"
 }
 
 [[ $(id -u) -eq 0 ]] || fail "needs root (debootstrap, chroot and mounts); run it with sudo"
@@ -102,8 +103,8 @@ cleanup() {
   exit "$rc"
 }
 trap cleanup EXIT
-trap 'say "interrupted"; exit 130' INT
-trap 'say "terminated"; exit 143' TERM
+trap 'fail interrupted 130' INT
+trap 'fail terminated 143' TERM
 
 # A command inside the root, with the clean environment of a new login.
 enter=(chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
