@@ -49,12 +49,14 @@ commit=$(git -C "$top" rev-parse HEAD)
 # The first Debian (and Debian security) archive of this machine's apt sources,
 # in either of their two formats.
 apt_uri() {
-  local pattern=$1 file
+  local pattern=$1 file found=""
   for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
     [[ -f $file ]] || continue
-    sed -nE -e 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+).*/\2/p' \
-            -e 's/^URIs:[[:space:]]*//p' "$file" | tr ' ' '\n' | grep -E "$pattern" | head -n 1
-  done | head -n 1 | sed 's:/*$::'
+    found+=$(sed -nE -e 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+).*/\2/p' \
+                      -e 's/^URIs:[[:space:]]*//p' "$file" | tr ' ' '\n' | grep -E "$pattern" || true)$'\n'
+  done
+  found=$(awk 'NF { print; exit }' <<<"$found")
+  echo "${found%/}"
 }
 mirror=${JK_DEBIAN_MIRROR:-$(apt_uri '/debian/?$')}
 mirror=${mirror:-http://deb.debian.org/debian}
@@ -222,5 +224,6 @@ say "3. scripts/test.sh"
 in_root 'scripts/test.sh' || fail "scripts/test.sh failed"
 phase_done test
 
+say "root size: $(du -sh --one-file-system "$root" | cut -f1)"
 say "times: ${timings[*]}"
 say "PASS in $(elapsed $((SECONDS - started)))"
