@@ -14,7 +14,7 @@
 #
 #   scripts/fresh-debian.sh [parent folder]        (as root; default parent /var/tmp)
 #
-# The root takes about 3 GB. JK_FRESH_JOBS caps the build and test jobs (default:
+# The root takes about 2 GB. JK_FRESH_JOBS caps the build and test jobs (default:
 # all cores). The packages come from the Debian mirror this machine's apt sources
 # name (JK_DEBIAN_MIRROR overrides it). debootstrap is a developer's tool that
 # neither the saver nor its tests need, so it is in neither package list: when it
