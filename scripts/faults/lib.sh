@@ -18,19 +18,16 @@ trap fault_cleanup EXIT
 
 # Builds the Release saver in a folder of its own.
 fault_build() {
-  "$top/scripts/setup.sh" >/dev/null
+  "$top/scripts/setup.sh" --tests Xvfb xdotool xwininfo cmp find mount umount >/dev/null
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DJK_BUILD_TESTS=OFF -DJK_BUILD_BENCH=OFF >/dev/null
   cmake --build "$build" --target jangleshanks >/dev/null
 }
 
-# Starts a private Xvfb on a display number nobody uses.
+# Starts a private Xvfb on a display number nobody uses (above the tests' range,
+# so that a test run beside the trials keeps its own).
 fault_start_display() {
-  local n
-  for n in $(seq 150 199); do
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=":$n"; break; fi
-  done
-  [[ -n "$display" ]] || { echo "no free X display number" >&2; exit 1; }
+  display=$("$top/scripts/free-display.sh" 150 199)
   Xvfb "$display" -screen 0 800x600x24 -noreset -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
