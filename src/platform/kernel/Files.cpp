@@ -8,8 +8,8 @@
 #include <ctime>
 #include <deque>
 #include <dirent.h>
-#include <iterator>
 #include <fcntl.h>
+#include <iterator>
 #include <set>
 #include <sys/file.h>
 #include <sys/random.h>
