@@ -42,7 +42,18 @@ void Label::setUnderline(bool underline) {
     invalidate();
 }
 
+void Label::setColor(core::Pixel color) {
+    m_color = color;
+    invalidate();
+}
+
+void Label::setTransparent(bool transparent) {
+    m_transparent = transparent;
+    invalidate();
+}
+
 void Label::paint(core::Bitmap& canvas, int x, int y) const {
+    if (!m_transparent) look::fill(canvas, {x, y, width(), height()}, m_color);
     core::FontLibrary& fonts = look::fontsOf(*this);
     const std::vector<std::string> lines =
         m_wordWrap ? look::wrap(fonts, m_caption, font(), width()) : std::vector<std::string>{m_caption};

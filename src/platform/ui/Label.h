@@ -1,6 +1,8 @@
 #pragma once
 // A label: one or more lines of text in the control's font and colour, aligned
-// left, right or centred, optionally wrapped at word boundaries to its width.
+// left, right or centred, optionally wrapped at word boundaries to its width. It
+// fills its rectangle with its ground colour first unless it is transparent, so a
+// label standing on a bevel's edge hides the line behind its text.
 
 #include "platform/ui/Component.h"
 
@@ -29,6 +31,12 @@ public:
     bool underline() const { return m_underline; }
     void setUnderline(bool underline);
 
+    /// The ground colour (the dialog's black unless set).
+    core::Pixel color() const { return m_color; }
+    void setColor(core::Pixel color);
+    bool transparent() const { return m_transparent; }
+    void setTransparent(bool transparent);
+
     void paint(core::Bitmap& canvas, int x, int y) const override;
 
 private:
@@ -36,6 +44,8 @@ private:
     Alignment m_alignment = Alignment::Left;
     bool m_wordWrap = false;
     bool m_underline = false;
+    bool m_transparent = false;
+    core::Pixel m_color = core::kBlack;
 };
 
 } // namespace jk::ui
