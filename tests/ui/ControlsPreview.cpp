@@ -1,5 +1,6 @@
 // Draws a dialog with one of each control on the test host and writes it as a
-// PNG, to look at: controls_preview <file.png> [scale]. Not a test; nothing checks it.
+// PNG, to look at: controls_preview <file.png> [scale] [box]; with "box" it draws
+// a message box instead. Not a test; nothing checks it.
 
 #include "platform/core/Png.h"
 #include "platform/headless/HeadlessHost.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 using namespace jk;
 
@@ -94,21 +96,34 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: controls_preview <file.png> [scale]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: controls_preview <file.png> [scale] [box]\n");
         return 2;
     }
-    const int scale = argc == 3 ? std::clamp(std::atoi(argv[2]), 1, 8) : 1;
+    const int scale = argc >= 3 ? std::clamp(std::atoi(argv[2]), 1, 8) : 1;
     headless::HeadlessHost host;
     ui::Application app(host);
     auto& form = app.createForm<Preview>();
     form.show();
-    // Rest the pointer on the tile long enough for its hint.
-    host.mouseMove(form.window(), 30, 40);
-    app.processMessages();
-    host.advance(ui::Form::kHintDelayMs);
-    app.processMessages();
-    const core::Bitmap& shown = host.window(form.window())->shown;
+    core::Bitmap shown;
+    if (argc == 4) {
+        // The box is caught on the screen when the loop first waits, then answered.
+        host.answerMessages = false;
+        host.onIdle = [&] {
+            if (!shown.empty()) return;
+            shown = host.window(host.lastMessageWindow())->shown;
+            host.keyDown(host.lastMessageWindow(), ui::key::kReturn);
+        };
+        app.messageBox("'12abc' is not a valid integer value.", "Jangleshanks", ui::MessageIcon::Stop,
+                       std::string(argv[3]) == "yesno" ? ui::MessageButtons::YesNo : ui::MessageButtons::Ok);
+    } else {
+        // Rest the pointer on the tile long enough for its hint.
+        host.mouseMove(form.window(), 30, 40);
+        app.processMessages();
+        host.advance(ui::Form::kHintDelayMs);
+        app.processMessages();
+        shown = host.window(form.window())->shown;
+    }
     core::Bitmap big(shown.width() * scale, shown.height() * scale);
     for (int y = 0; y < big.height(); ++y)
         for (int x = 0; x < big.width(); ++x) big.at(x, y) = shown.at(x / scale, y / scale);

@@ -133,14 +133,12 @@ void MessageBoxForm::FormKeyDown(KeyCode key) {
 }
 
 void MessageBoxForm::FormPaint(core::Bitmap& canvas) {
-    if (!m_icon.empty()) {
-        // Through the mask: black where the sign is, the picture black around it.
-        for (int y = 0; y < std::min(kIconSize, m_icon.height()); ++y)
-            for (int x = 0; x < std::min(kIconSize, m_icon.width()); ++x) {
-                const bool shape = m_iconMask.empty() || (y < m_iconMask.height() && x < m_iconMask.width() &&
-                                                          m_iconMask.at(x, y) == core::kBlack);
-                if (shape && kMargin + x < canvas.width() && kMargin + y < canvas.height())
-                    canvas.at(kMargin + x, kMargin + y) = m_icon.at(x, y);
+    if (!m_icon.empty() && m_iconMask.width() == m_icon.width() && m_iconMask.height() == m_icon.height()) {
+        // Through the mask, as sprites are drawn: AND the mask, then OR the picture.
+        for (int y = 0; y < std::min(m_icon.height(), canvas.height() - kMargin); ++y)
+            for (int x = 0; x < std::min(m_icon.width(), canvas.width() - kMargin); ++x) {
+                core::Pixel& p = canvas.at(kMargin + x, kMargin + y);
+                p = (p & m_iconMask.at(x, y)) | m_icon.at(x, y);
             }
     }
     core::FontLibrary& fonts = application().fonts();
