@@ -200,7 +200,7 @@ TEST(EditControl, KeysAndTypingEditTheTextWithinTheTypingLimit) {
     }
 }
 
-TEST(EditControl, EnterAndEscapeAndLettersPassToTheFormAndTypedTextNeedsTheFocus) {
+TEST(EditControl, OnlyEnterAndEscapePassToTheFormAndTypedTextNeedsTheFocus) {
     Dialog d;
     auto& edit = d.form.add<Edit>("edtName");
     edit.setBounds(10, 10, 110, 18);
@@ -209,7 +209,9 @@ TEST(EditControl, EnterAndEscapeAndLettersPassToTheFormAndTypedTextNeedsTheFocus
     d.start();
     d.key(key::kReturn);
     d.key(key::kEscape);
-    d.key(key::kBackspace);  // the text box's own key: the form does not see it
+    d.key(key::kBackspace);  // the text box's own keys: the form does not see them
+    d.key('A');
+    d.key(key::kShift);
     EXPECT_THAT(d.script.log, ElementsAre("key 13", "key 27"));
     d.key(key::kTab);
     d.type("abc");
