@@ -126,6 +126,41 @@ TEST(ScrollBarControl, ArrowsTrackThumbAndKeysMoveWithinTheLimits) {
     }
 }
 
+TEST(ScrollBarControl, AHeldArrowOrTrackRepeatsAfterADelayWhileThePointerStaysOnIt) {
+    Dialog d;
+    auto& bar = d.form.add<ScrollBar>("sbrMaxMen");
+    bar.setBounds(kBarLeft, 10, 121, 14);
+    bar.setRange(1, 24);
+    bar.setPosition(12);
+    d.start();
+    d.down(kBarLeft + 117, kBarMiddle);
+    EXPECT_EQ(bar.position(), 13);
+    d.wait(ScrollBar::kRepeatDelayMs - 1);
+    EXPECT_EQ(bar.position(), 13);
+    d.wait(1);
+    EXPECT_EQ(bar.position(), 14);
+    d.wait(ScrollBar::kRepeatRateMs);
+    d.wait(ScrollBar::kRepeatRateMs);
+    EXPECT_EQ(bar.position(), 16);
+    d.move(kBarLeft + 60, kBarMiddle);  // off the arrow: it waits
+    for (int i = 0; i < 4; ++i) d.wait(ScrollBar::kRepeatRateMs);
+    EXPECT_EQ(bar.position(), 16);
+    d.move(kBarLeft + 117, kBarMiddle);
+    d.wait(ScrollBar::kRepeatRateMs);
+    EXPECT_EQ(bar.position(), 17);
+    d.up(kBarLeft + 117, kBarMiddle);
+    for (int i = 0; i < 4; ++i) d.wait(ScrollBar::kRepeatRateMs);
+    EXPECT_EQ(bar.position(), 17);
+
+    // The track pages until the thumb reaches the pointer, then stops.
+    bar.setPosition(1);
+    d.down(kBarLeft + 80, kBarMiddle);
+    d.wait(ScrollBar::kRepeatDelayMs);
+    for (int i = 0; i < 20; ++i) d.wait(ScrollBar::kRepeatRateMs);
+    EXPECT_EQ(bar.position(), 21);  // the thumb of 21 lies at 82..95, past the pointer
+    d.up(kBarLeft + 80, kBarMiddle);
+}
+
 TEST(ScrollBarControl, ThePositionSetByTheProgramIsLimitedToTheRange) {
     Dialog d;
     auto& bar = d.form.add<ScrollBar>("sbrMaxMen");
