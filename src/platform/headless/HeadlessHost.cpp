@@ -36,6 +36,10 @@ void HeadlessHost::closeRequest(ui::WindowId window) {
     push({HostEvent::Type::CloseRequest, window, 0, ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}});
 }
 
+void HeadlessHost::pointerLeave(ui::WindowId window) {
+    push({HostEvent::Type::PointerLeave, window, 0, ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}});
+}
+
 HeadlessHost::Window* HeadlessHost::find(ui::WindowId id) {
     const auto it = m_windows.find(id);
     return it == m_windows.end() || it->second.destroyed ? nullptr : &it->second;

@@ -50,6 +50,7 @@ public:
     void mouseMove(ui::WindowId window, int x, int y);
     void mouseUp(ui::WindowId window, ui::MouseButton button, int x, int y);
     void closeRequest(ui::WindowId window);
+    void pointerLeave(ui::WindowId window);
     void advance(std::uint64_t ms) { m_now += ms; }
     /// Called when the loop would wait with nothing queued; a script injects the next input
     /// here. Unset, or when it queues nothing, waiting simply moves the clock on.
