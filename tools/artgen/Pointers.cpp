@@ -176,6 +176,15 @@ void drawStopIcon(cairo_t* cr) {
     cairo_stroke(cr);
 }
 
+// A 32 × 32 icon in the sixteen icon colours, with its mask.
+void addIcon(std::vector<Art>& out, const char* name, void (*draw)(cairo_t*)) {
+    Canvas c(32, 32);
+    draw(c.cr());
+    Sprite s = toSprite(c, Palette::shared());
+    out.push_back({name, toSixteen(s.view), 0});
+    out.push_back({std::string(name) + ".mask", s.mask, 0});
+}
+
 void addPointer(std::vector<Art>& out, const char* name, void (*draw)(cairo_t*)) {
     const Palette& p = Palette::shared();
     Canvas c(32, 32);
@@ -192,20 +201,8 @@ void addPointer(std::vector<Art>& out, const char* name, void (*draw)(cairo_t*))
 
 std::vector<Art> drawPointers() {
     std::vector<Art> out;
-    {
-        Canvas c(32, 32);
-        drawIcon(c.cr());
-        Sprite s = toSprite(c, Palette::shared());
-        out.push_back({"MAINICON", toSixteen(s.view), 0});
-        out.push_back({"MAINICON.mask", s.mask, 0});
-    }
-    {
-        Canvas c(32, 32);
-        drawStopIcon(c.cr());
-        Sprite s = toSprite(c, Palette::shared());
-        out.push_back({"STOPICON", toSixteen(s.view), 0});
-        out.push_back({"STOPICON.mask", s.mask, 0});
-    }
+    addIcon(out, "MAINICON", drawIcon);
+    addIcon(out, "STOPICON", drawStopIcon);
     addPointer(out, "POINT", drawPoint);
     addPointer(out, "HAND", drawOpen);
     addPointer(out, "GRAB", drawGrab);
