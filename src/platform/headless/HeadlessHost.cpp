@@ -63,6 +63,9 @@ ui::WindowId HeadlessHost::createWindow(const ui::WindowSpec& spec) {
                  : ui::Size{std::max(spec.clientWidth, 1), std::max(spec.clientHeight, 1)};
     w.shown = core::Bitmap(w.size.width, w.size.height);
     if (spec.icon) w.icon = *spec.icon;
+    // The pointers are good during this call only; the record keeps copies instead.
+    w.spec.icon = w.spec.iconMask = nullptr;
+    w.spec.message = nullptr;
     const ui::WindowId id = m_nextWindow++;
     if (spec.message) {
         m_messages.push_back({spec.message->text, spec.caption, spec.message->icon, spec.message->buttons});

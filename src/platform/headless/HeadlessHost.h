@@ -22,7 +22,7 @@ namespace jk::headless {
 class HeadlessHost : public ui::Host {
 public:
     struct Window {
-        ui::WindowSpec spec;
+        ui::WindowSpec spec;     ///< as given, without its pointers (see icon and messages())
         ui::Size size;
         bool visible = false;
         bool destroyed = false;
