@@ -183,6 +183,7 @@ struct EditStep {
 struct EditCase {
     const char* name;
     std::string start;
+    bool selected;  // auto-select on: the focus selects the text; off, the caret is at the end
     std::vector<EditStep> steps;
     std::string expected;
     std::size_t caret;
@@ -192,31 +193,37 @@ EditStep typed(std::string utf8) { return {0, std::move(utf8)}; }
 EditStep pressed(KeyCode k) { return {k, {}}; }
 
 const std::vector<EditCase> kEditCases = {
-    {"typing goes in at the caret", "", {typed("abc")}, "abc", 3},
-    {"typing stops at ten characters", "", {typed("abcdefghijkl")}, "abcdefghij", 10},
-    {"one at a time it stops at ten too", "",
+    {"typing goes in at the caret", "", false, {typed("abc")}, "abc", 3},
+    {"typing stops at ten characters", "", false, {typed("abcdefghijkl")}, "abcdefghij", 10},
+    {"one at a time it stops at ten too", "", false,
      std::vector<EditStep>(12, typed("x")), "xxxxxxxxxx", 10},
-    {"a longer text set by the program is kept whole and refuses typing", "Constantinople",
+    {"a longer text set by the program is kept whole and refuses typing", "Constantinople", false,
      {typed("x")}, "Constantinople", 14},
-    {"deleting below eleven still leaves no room", "ABCDEFGHIJKL",
+    {"deleting below eleven still leaves no room", "ABCDEFGHIJKL", false,
      {pressed(key::kBackspace), typed("x")}, "ABCDEFGHIJK", 11},
-    {"deleting below ten makes room for one", "ABCDEFGHIJK",
+    {"deleting below ten makes room for one", "ABCDEFGHIJK", false,
      {pressed(key::kBackspace), pressed(key::kBackspace), typed("xy")}, "ABCDEFGHIx", 10},
-    {"Home then typing inserts at the start", "bc", {pressed(key::kHome), typed("a")}, "abc", 1},
-    {"Delete removes the character after the caret", "abc",
+    {"Home then typing inserts at the start", "bc", false, {pressed(key::kHome), typed("a")}, "abc", 1},
+    {"Delete removes the character after the caret", "abc", false,
      {pressed(key::kHome), pressed(key::kDelete)}, "bc", 0},
-    {"Backspace at the start does nothing", "abc",
+    {"Backspace at the start does nothing", "abc", false,
      {pressed(key::kHome), pressed(key::kBackspace)}, "abc", 0},
-    {"Delete at the end does nothing", "abc", {pressed(key::kDelete)}, "abc", 3},
-    {"Left and Right stop at the ends", "ab",
+    {"Delete at the end does nothing", "abc", false, {pressed(key::kDelete)}, "abc", 3},
+    {"Left and Right stop at the ends", "ab", false,
      {pressed(key::kRight), pressed(key::kLeft), pressed(key::kLeft), pressed(key::kLeft), typed("x")},
      "xab", 1},
-    {"End after Home", "ab", {pressed(key::kHome), pressed(key::kEnd), typed("c")}, "abc", 3},
-    {"Backspace in the middle", "abcd",
+    {"End after Home", "ab", false, {pressed(key::kHome), pressed(key::kEnd), typed("c")}, "abc", 3},
+    {"Backspace in the middle", "abcd", false,
      {pressed(key::kLeft), pressed(key::kLeft), pressed(key::kBackspace)}, "acd", 1},
-    {"a Latin-1 letter arrives as its Latin-1 byte", "", {typed("Jos\xC3\xA9")}, "Jos\xE9", 4},
-    {"characters beyond Latin-1 are refused, the rest kept", "",
+    {"a Latin-1 letter arrives as its Latin-1 byte", "", false, {typed("Jos\xC3\xA9")}, "Jos\xE9", 4},
+    {"characters beyond Latin-1 are refused, the rest kept", "", false,
      {typed("\xE2\x82\xAC"), typed("a\xE2\x82\xAC" "b"), typed("\xF0\x9F\x92\x80")}, "ab", 2},
+    {"with auto-select the focus selects the text and typing replaces it", " ", true, {typed("Bob")}, "Bob", 3},
+    {"a longer text selected is replaced whole", "Constantinople", true, {typed("x")}, "x", 1},
+    {"Backspace on the selection empties the box", "abc", true, {pressed(key::kBackspace)}, "", 0},
+    {"Delete on the selection empties the box", "abc", true, {pressed(key::kDelete)}, "", 0},
+    {"Left ends the selection at its start", "abc", true, {pressed(key::kLeft), typed("x")}, "xabc", 1},
+    {"Right ends the selection at its end", "abc", true, {pressed(key::kRight), typed("x")}, "abcx", 4},
 };
 
 TEST(EditControl, KeysAndTypingEditTheTextWithinTheTypingLimit) {
@@ -227,8 +234,10 @@ TEST(EditControl, KeysAndTypingEditTheTextWithinTheTypingLimit) {
         edit.setBounds(10, 10, 110, 18);
         edit.setMaxLength(10);
         edit.setText(c.start);
+        edit.setAutoSelect(c.selected);
         d.start();
         ASSERT_TRUE(edit.focused());
+        EXPECT_EQ(edit.allSelected(), c.selected && !c.start.empty());
         for (const EditStep& s : c.steps) s.key ? d.key(s.key) : d.type(s.text);
         EXPECT_EQ(edit.text(), c.expected);
         EXPECT_EQ(edit.caret(), c.caret);
@@ -255,6 +264,15 @@ TEST(EditControl, OnlyEnterAndEscapePassToTheFormAndTypedTextNeedsTheFocus) {
     ASSERT_TRUE(edit.focused());
     d.type("abc");
     EXPECT_EQ(edit.text(), "abc");
+    // With auto-select, Tab into the box selects its text; a press there places the caret.
+    edit.setAutoSelect(true);
+    d.key(key::kTab);
+    d.key(key::kTab);
+    EXPECT_TRUE(edit.allSelected());
+    d.click(15, 15);
+    EXPECT_TRUE(edit.focused());
+    EXPECT_FALSE(edit.allSelected());
+    EXPECT_EQ(edit.caret(), 0u);
 }
 
 TEST(Latin1, TypedTextKeepsOnlyPrintableLatin1Characters) {
