@@ -580,6 +580,80 @@ TEST(PictureControl, AHandlerDrawsIntoItsBitmapAndTheFormShowsIt) {
     EXPECT_EQ(d.shown(10, 10), look::kShadow);
 }
 
+// The ink of a label: the bounding box of the pixels in a colour, in control coordinates.
+struct Ink {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+};
+Ink inkOf(const Dialog& d, const Control& c, core::Pixel color) {
+    Ink ink;
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            if (d.shown(c.formLeft() + x, c.formTop() + y) == color) {
+                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+TEST(LabelControl, AlignsWrapsUnderlinesAndTakesItsColourAtAnyTime) {
+    Dialog d;
+    auto& label = d.form.add<Label>("Label5");
+    label.setBounds(10, 10, 100, 40);
+    label.setCaption("Few");
+    d.start();
+    const Ink left = inkOf(d, label, core::kWhite);
+    ASSERT_GE(left.right, 0) << "no text drawn";
+    EXPECT_LE(left.left, 1);
+    label.setAlignment(Alignment::Right);
+    d.pump();
+    const Ink right = inkOf(d, label, core::kWhite);
+    EXPECT_GE(right.right, 97);
+    label.setAlignment(Alignment::Center);
+    d.pump();
+    const Ink centre = inkOf(d, label, core::kWhite);
+    EXPECT_LE(std::abs(centre.left - (99 - centre.right)), 3);
+    EXPECT_LT(centre.bottom, 15);  // one line
+
+    label.setFontColor(core::rgb(255, 0, 0));
+    d.pump();
+    EXPECT_EQ(inkOf(d, label, core::kWhite).right, -1);
+    EXPECT_EQ(inkOf(d, label, core::rgb(255, 0, 0)).right, centre.right);
+
+    label.setCaption("Do you wanna play with your building blocks?");
+    label.setWordWrap(true);
+    d.pump();
+    const Ink wrapped = inkOf(d, label, core::rgb(255, 0, 0));
+    EXPECT_GT(wrapped.bottom, 15);  // a second line
+    EXPECT_LE(wrapped.right, 99);
+
+    // Underlined: one row of the first line is ink from end to end of the text.
+    label.setWordWrap(false);
+    label.setAlignment(Alignment::Left);
+    label.setCaption("Died");
+    d.pump();
+    const Ink plain = inkOf(d, label, core::rgb(255, 0, 0));
+    label.setUnderline(true);
+    d.pump();
+    int longest = 0;
+    for (int y = 0; y < 15; ++y) {
+        int run = 0;
+        for (int x = 0; x < 100; ++x) run += d.shown(10 + x, 10 + y) == core::rgb(255, 0, 0);
+        longest = std::max(longest, run);
+    }
+    EXPECT_GE(longest, plain.right - plain.left);
+}
+
+TEST(LabelControl, WrappingBreaksAtSpacesAndLineBreaksAndKeepsALongWordWhole) {
+    Dialog d;
+    core::FontLibrary& fonts = d.app.fonts();
+    const core::FontDescription font = dialogFont();
+    const int w = look::textWidth(fonts, "Do you wanna", font);
+    EXPECT_THAT(look::wrap(fonts, "Do you wanna play", font, w), ElementsAre("Do you wanna", "play"));
+    EXPECT_THAT(look::wrap(fonts, "Skullduggeryyyyyyy is", font, 10), ElementsAre("Skullduggeryyyyyyy", "is"));
+    EXPECT_THAT(look::wrap(fonts, "one\ntwo", font, 1000), ElementsAre("one", "two"));
+    EXPECT_THAT(look::wrap(fonts, "", font, 1000), ElementsAre(""));
+}
+
 // Pixel maps: '.' the black ground, 'g' dark grey, 'w' white.
 std::vector<std::string> pixelMap(const core::Bitmap& b) {
     std::vector<std::string> rows;
