@@ -21,7 +21,7 @@ constexpr std::string_view kProductName = "Jangleshanks Skeleton Screen Saver";
 constexpr std::string_view kCopyright = "Copyright \xA9 2026 The Rattlebone Crew";
 constexpr std::string_view kInformation =
     "Version 1.00 - no skeletons were harmed in the making of this saver.";
-constexpr std::string_view kComments = "Dug up, dusted off and rattled into life by:";
+constexpr std::string_view kComments = "Dug up and rattled into life by:";
 constexpr std::string_view kCredits = "Tibia Knapp & Ulna Marrowby";
 constexpr std::string_view kContact1 = "tibia@rattlebone.invalid";
 constexpr std::string_view kContact2 = "ulna@rattlebone.invalid";

@@ -5,7 +5,10 @@
 #include "SaverProcess.h"
 #include "XWindows.h"
 #include "kernel/TempFolder.h"
+#include "platform/core/Png.h"
 #include "platform/kernel/ProfileFile.h"
+#include "support/SettingsSection.h"
+#include "support/XScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -53,17 +56,10 @@ protected:
                                std::to_string(w.y + y) + " sleep 0.1 click " + std::to_string(button));
         sleepMs(150);
     }
+    /// The section's keys as the file holds them (the writer names it control.ini).
     std::map<std::string, std::string> settings() const {
-        std::map<std::string, std::string> out;
         const auto file = kernel::resolveProfilePath(sandbox.userFolder() / "Control.ini");
-        for (const char* key : {"Change", "MaxFlapper", "Backgrounds", "SaveBricks", "Bounce",
-                                "Bricks", "DeathNotice", "DeathNotice1", "DeathNotice2",
-                                "DeathNotice3", "DeathNotice4"}) {
-            const std::string v =
-                kernel::readProfileString(file, "ScreenSaver.Jangleshanks", key, "\x01", 100);
-            if (v != "\x01") out[key] = v;
-        }
-        return out;
+        return jk::test::sectionLines(jk::testing::readBytes(file), "ScreenSaver.Jangleshanks");
     }
     bool settingsFileExists() const {
         return std::filesystem::exists(sandbox.userFolder()) &&
@@ -146,6 +142,96 @@ TEST_F(SetupE2e, TheAboutBoxShowsModallyAndAgainAfterItsOk) {
     clickAt(dialog, kCancelX, kCancelY);
     EXPECT_EQ(program->waitExit(kEndLimit), 1) << program->stderrText();
     EXPECT_FALSE(settingsFileExists());
+}
+
+// The dialog and the box as the display shows them, in the states worth a look. Each
+// picture is kept in the build folder's setup-look/ for the eye; the checks here are
+// the colours that must stand where the layout puts them.
+TEST_F(SetupE2e, TheDialogAndTheBoxShowTheirFramesPanelsHintAndContactLines) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const jk::test::XScreen screen(display);
+    ASSERT_TRUE(screen.open());
+    std::filesystem::create_directories(JK_LOOK_DIR);
+    const auto shot = [&](const XWindowInfo& w, const std::string& name) {
+        sleepMs(250);
+        const auto picture = screen.read(w.x, w.y, w.width, w.height);
+        if (!picture) {
+            ADD_FAILURE() << "cannot read the screen for " << name;
+            return core::Bitmap();
+        }
+        core::savePng(*picture, std::filesystem::path(JK_LOOK_DIR) / (name + ".png"));
+        return *picture;
+    };
+    const auto rgb = [](const core::Bitmap& b, int x, int y) { return b.at(x, y) & 0xFFFFFFu; };
+    const auto has = [](const core::Bitmap& b, int x0, int y0, int w, int h, core::Pixel colour) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                if ((b.at(x, y) & 0xFFFFFFu) == colour) return true;
+        return false;
+    };
+
+    onDisplay(display, "xdotool mousemove 5 5");  // off the dialog, so no hint shows
+    const core::Bitmap first = shot(dialog, "dialog-first-start");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(rgb(first, 16, 16), 0xFFFFFFu) << "the space hoppers' outer ring";
+    EXPECT_EQ(rgb(first, 17, 17), 0xFFFF00u) << "the space hoppers' inner ring";
+    EXPECT_EQ(rgb(first, 76 + 47, 16 + 47), 0xFFFFFFu) << "the joggers' outer ring";
+    EXPECT_EQ(rgb(first, 137, 16), 0x808080u) << "a disabled tile's outer ring";
+    EXPECT_EQ(rgb(first, 318 + 46, 80 + 46), 0xC0C0C0u) << "a disabled tile's inner ring";
+
+    clickAt(dialog, 100, 40, 3);
+    onDisplay(display, "xdotool mousemove 5 5");
+    const core::Bitmap death = shot(dialog, "dialog-death-notice");
+    EXPECT_EQ(rgb(death, 137 + 20, 80 + 20), 0x000000u) << "the panel covers the second row";
+    EXPECT_EQ(rgb(death, 137, 16), 0x808080u) << "the first row stays uncovered";
+    EXPECT_TRUE(has(death, 68 + 112, 69 + 48, 110, 18, 0xFFFFFFu)) << "the first-name box's border";
+
+    clickAt(dialog, 40, 40, 2);  // a press on the space hoppers other than the right one
+    clickAt(dialog, 40, 40, 3);
+    clickAt(dialog, 100, 40, 2);  // closes the death notice without toggling
+    onDisplay(display, "xdotool mousemove 5 5");
+    const core::Bitmap blocks = shot(dialog, "dialog-building-blocks");
+    EXPECT_EQ(rgb(blocks, 76 + 20, 80 + 40), 0x000000u) << "the panel covers the second row";
+    EXPECT_EQ(rgb(blocks, 76 + 47, 16 + 47), 0xFFFFFFu) << "the joggers still selected";
+
+    clickAt(dialog, 68 + 29 + 40, 111 + 53 + 16);  // the panel's cancel
+    onDisplay(display, "xdotool mousemove " + std::to_string(dialog.x + 220) + " " +
+                           std::to_string(dialog.y + 40));
+    sleepMs(1000);
+    const core::Bitmap hint = shot(dialog, "dialog-hint");
+    EXPECT_TRUE(has(hint, 197, 40, 188, 60, 0xFFFFE1u)) << "no hint box by the pointer";
+
+    clickAt(dialog, kAboutX, kAboutY);
+    const auto box = waitFor("About", true);
+    ASSERT_TRUE(box);
+    onDisplay(display, "xdotool mousemove 5 5");
+    const core::Bitmap about = shot(*box, "about");
+    EXPECT_FALSE(has(about, 8, 8 + 80 + 8, 257, 15, 0xFF0000u)) << "the contact panel shows";
+
+    const auto holdOnCredits = [&](int x, const std::string& name) {
+        onDisplay(display, "xdotool mousemove " + std::to_string(box->x + 8 + 40 + 10) + " " +
+                               std::to_string(box->y + 8 + 168 + 7) + " mousedown 1 mousemove " +
+                               std::to_string(box->x + 8 + 40 + x) + " " +
+                               std::to_string(box->y + 8 + 168 + 7));
+        const core::Bitmap held = shot(*box, name);
+        onDisplay(display, "xdotool mouseup 1");
+        return held;
+    };
+    const core::Bitmap left = holdOnCredits(20, "about-contacts-first-red");
+    // The contact lines in Panel1's band at 80: the first at 8, the second at 24.
+    EXPECT_TRUE(has(left, 8 + 32, 8 + 80 + 8, 175, 15, 0xFF0000u)) << "the first line is not red";
+    EXPECT_FALSE(has(left, 8 + 72, 8 + 80 + 24, 153, 15, 0xFF0000u));
+    const core::Bitmap right = holdOnCredits(150, "about-contacts-second-red");
+    EXPECT_FALSE(has(right, 8 + 32, 8 + 80 + 8, 175, 15, 0xFF0000u));
+    EXPECT_TRUE(has(right, 8 + 72, 8 + 80 + 24, 153, 15, 0xFF0000u)) << "the second line is not red";
+    sleepMs(200);
+    const core::Bitmap released = shot(*box, "about-released");
+    EXPECT_FALSE(has(released, 8, 8 + 80 + 8, 257, 40, 0xFF0000u)) << "the release left the panel";
+
+    clickAt(*box, 143, 225);
+    ASSERT_TRUE(waitFor("About", false));
+    clickAt(dialog, kCancelX, kCancelY);
+    EXPECT_EQ(program->waitExit(kEndLimit), 1) << program->stderrText();
 }
 
 } // namespace

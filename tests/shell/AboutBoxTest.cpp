@@ -162,23 +162,27 @@ TEST_F(AboutBoxTest, WhileTheBoxShowsTheDialogTakesNoInputNotEvenItsCloseBox) {
     EXPECT_EQ(settingsText(), "") << "the dialog's OK wrote while the box showed";
 }
 
-TEST_F(AboutBoxTest, TheBoxOpensAgainAsItWasLeftAfterItsOkOrItsCloseBox) {
+TEST_F(AboutBoxTest, TheBoxOpensAgainAsItWasLeftAfterItsCloseBoxOrItsOk) {
     run({openAbout(),
          [&] { press(box("ProgramIcon"), MouseButton::Right); },  // shows the contacts
-         [&] { move(box("Label1", 150, 7)); },                    // second line red
          [&] { release(box("Comments", 5, 5), MouseButton::Right); },
-         clickAboutOk(),
+         [&] { move(box("Label1", 150, 7)); },  // the second line red
+         [&] { host.closeRequest(aboutWindow()); },
          [&] { EXPECT_FALSE(aboutShown()); },
          openAbout(),
          [&] {
              EXPECT_TRUE(aboutShown());
              EXPECT_TRUE(contactShown()) << "the panel was reset";
              EXPECT_EQ(redLine(), 2) << "the colours were reset";
-             host.closeRequest(aboutWindow());
          },
+         clickAboutOk(),  // the move onto OK makes the first line red
          [&] { EXPECT_FALSE(aboutShown()); },
          openAbout(),
-         [&] { EXPECT_TRUE(aboutShown()) << "a third showing"; },
+         [&] {
+             EXPECT_TRUE(aboutShown()) << "a third showing";
+             EXPECT_TRUE(contactShown());
+             EXPECT_EQ(redLine(), 1);
+         },
          clickAboutOk(),
          [&] { EXPECT_TRUE(host.window(kDialogWindow)->visible); }, cancelDialog()});
 }

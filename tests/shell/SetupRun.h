@@ -12,6 +12,7 @@
 #include "shell/Startup.h"
 #include "shell/TfrmAbout.h"
 #include "shell/TfrmSetup.h"
+#include "support/SettingsSection.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,6 @@ namespace jk::shell::test {
 
 using Step = std::function<void()>;
 using Written = std::map<std::string, std::string>;
-
-inline const std::vector<std::string> kKeyNames{
-    "Change",      "MaxFlapper",   "Backgrounds",  "SaveBricks",   "Bounce",      "Bricks",
-    "DeathNotice", "DeathNotice1", "DeathNotice2", "DeathNotice3", "DeathNotice4"};
 
 /// What OK writes on a first start: the dialog's defaults.
 inline Written firstStartWrites() {
@@ -55,15 +52,9 @@ public:
         const auto file = kernel::resolveProfilePath(settings::writerSettingsPath());
         return std::filesystem::exists(file) ? jk::testing::readBytes(file) : std::string();
     }
-    /// The eleven keys as the file holds them now; an absent key is left out.
+    /// The eleven keys' values exactly as the file holds them; an absent key is left out.
     Written written() const {
-        Written out;
-        for (const std::string& key : kKeyNames) {
-            const std::string value = kernel::readProfileString(
-                settings::writerSettingsPath(), settings::kSettingsSection, key, "\x01", 100);
-            if (value != "\x01") out[key] = value;
-        }
-        return out;
+        return jk::test::sectionLines(settingsText(), settings::kSettingsSection);
     }
 
     /// Runs the setup run to its end with the script; returns the exit code. A script
