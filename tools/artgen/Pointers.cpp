@@ -1,4 +1,4 @@
-// The program icon and the three hand pointers.
+// The program icon, the message box's stop sign and the three hand pointers.
 
 #include "Art.h"
 #include "Rig.h"
@@ -152,6 +152,30 @@ void drawGrab(cairo_t* cr) {
              {5.5, 11, 15.5, 12});
 }
 
+void drawStopIcon(cairo_t* cr) {
+    // The message box's stop sign: a red disc in a black rim, a white diagonal cross.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const double cx = 16, cy = 16, r = 14.5;
+    setRgb(cr, 0, 0, 0);
+    cairo_arc(cr, cx, cy, r + 1, 0, 2 * kPi);
+    cairo_fill(cr);
+    setRgb(cr, 128, 0, 0);
+    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+    cairo_fill(cr);
+    setRgb(cr, 255, 0, 0);
+    cairo_arc(cr, cx - 0.5, cy - 0.5, r - 1.5, 0, 2 * kPi);
+    cairo_fill(cr);
+    setRgb(cr, 255, 255, 255);
+    cairo_set_line_width(cr, 4);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    const double arm = 6.5;
+    cairo_move_to(cr, cx - arm, cy - arm);
+    cairo_line_to(cr, cx + arm, cy + arm);
+    cairo_move_to(cr, cx + arm, cy - arm);
+    cairo_line_to(cr, cx - arm, cy + arm);
+    cairo_stroke(cr);
+}
+
 void addPointer(std::vector<Art>& out, const char* name, void (*draw)(cairo_t*)) {
     const Palette& p = Palette::shared();
     Canvas c(32, 32);
@@ -174,6 +198,13 @@ std::vector<Art> drawPointers() {
         Sprite s = toSprite(c, Palette::shared());
         out.push_back({"MAINICON", toSixteen(s.view), 0});
         out.push_back({"MAINICON.mask", s.mask, 0});
+    }
+    {
+        Canvas c(32, 32);
+        drawStopIcon(c.cr());
+        Sprite s = toSprite(c, Palette::shared());
+        out.push_back({"STOPICON", toSixteen(s.view), 0});
+        out.push_back({"STOPICON.mask", s.mask, 0});
     }
     addPointer(out, "POINT", drawPoint);
     addPointer(out, "HAND", drawOpen);
