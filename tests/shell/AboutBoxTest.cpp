@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace jk::shell::test {
 namespace {
 
@@ -47,11 +49,22 @@ TEST_F(AboutBoxTest, TheBoxIsAFixedDialogWithItsCaptionAndSize) {
              EXPECT_EQ(window->spec.caption, "About");
              EXPECT_EQ(window->size, (ui::Size{272, 245}));
              EXPECT_EQ(window->modalFor, kDialogWindow);
-             // The legal notice lies wholly inside the band the contact panel covers.
-             const ui::Control& notice = aboutControl("Copyright");
+             // The contact panel covers the legal notice whole and most of Label2.
              const ui::Control& panel = aboutControl("pnlEmail");
-             EXPECT_GE(notice.formTop(), panel.formTop());
-             EXPECT_LE(notice.formTop() + notice.height(), panel.formTop() + panel.height());
+             const auto covered = [&](const char* name) {
+                 const ui::Control& c = aboutControl(name);
+                 const int top = std::max(c.formTop(), panel.formTop());
+                 const int bottom =
+                     std::min(c.formTop() + c.height(), panel.formTop() + panel.height());
+                 const int left = std::max(c.formLeft(), panel.formLeft());
+                 const int right = std::min(c.formLeft() + c.width(), panel.formLeft() + panel.width());
+                 const int area = std::max(0, bottom - top) * std::max(0, right - left);
+                 return static_cast<double>(area) / (c.width() * c.height());
+             };
+             EXPECT_EQ(covered("Copyright"), 1.0);
+             EXPECT_GT(covered("Label2"), 0.5);
+             EXPECT_EQ(covered("Label1"), 0.0) << "the credits line must stay reachable";
+             EXPECT_EQ(covered("ProgramIcon"), 0.0);
          },
          clickAboutOk(), cancelDialog()});
 }
@@ -84,65 +97,39 @@ TEST_F(AboutBoxTest, ARightPressOnThePictureShowsTheContactsAndARightReleaseElse
 }
 
 TEST_F(AboutBoxTest, TheHalfOfTheCreditsLineUnderThePointerChoosesTheRedContactLine) {
-    struct Move {
-        const char* name;
-        std::function<void(AboutBoxTest&)> act;
-        int red;
+    const auto to = [this](std::string name, int dx, int dy) {
+        return Step([this, name, dx, dy] { move(box(name, dx, dy)); });
     };
     // Label1 is 193 wide: its half is 96, and the picture and the OK button are narrower.
-    const std::vector<Move> moves{
-        {"held on the left part", [](AboutBoxTest& t) { t.press(t.box("Label1", 20, 7)); }, 1},
-        {"just left of the middle", [](AboutBoxTest& t) { t.move(t.box("Label1", 95, 7)); }, 1},
-        {"at the middle", [](AboutBoxTest& t) { t.move(t.box("Label1", 96, 7)); }, 2},
-        {"far right, outside the box",
-         [](AboutBoxTest& t) { t.move({t.aboutWindow(), 900, 500}); }, 2},
-        {"released", [](AboutBoxTest& t) { t.release(t.box("Label1", 150, 7)); }, 2},
-        {"over the picture's right edge", [](AboutBoxTest& t) { t.move(t.box("ProgramIcon", 47, 5)); },
-         1},
-        {"back on the right half", [](AboutBoxTest& t) { t.move(t.box("Label1", 190, 7)); }, 2},
-        {"over the OK button's right edge", [](AboutBoxTest& t) { t.move(t.box("btnOK", 79, 5)); },
-         1},
-    };
-    std::vector<Step> steps{openAbout()};
-    std::vector<int> seen;
-    for (const Move& m : moves) {
-        steps.push_back([this, &m] { m.act(*this); });
-        steps.push_back([this, &seen] { seen.push_back(redLine()); });
-    }
-    steps.push_back(clickAboutOk());
-    steps.push_back(cancelDialog());
-    run(steps);
-    ASSERT_EQ(seen.size(), moves.size());
-    for (std::size_t i = 0; i < moves.size(); ++i) EXPECT_EQ(seen[i], moves[i].red) << moves[i].name;
+    runProbes({openAbout()},
+              {
+                  {"held on the left part", [this] { press(box("Label1", 20, 7)); }, 1},
+                  {"just left of the middle", to("Label1", 95, 7), 1},
+                  {"at the middle", to("Label1", 96, 7), 2},
+                  {"far right, outside the box", [this] { move({aboutWindow(), 900, 500}); }, 2},
+                  {"released", [this] { release(box("Label1", 150, 7)); }, 2},
+                  {"over the picture's right edge", to("ProgramIcon", 47, 5), 1},
+                  {"back on the right half", to("Label1", 190, 7), 2},
+                  {"over the OK button's right edge", to("btnOK", 79, 5), 1},
+              },
+              [this] { return redLine(); }, {clickAboutOk(), cancelDialog()});
 }
 
 TEST_F(AboutBoxTest, ThePointerIsTheHandOverTheButtonPictureAndLineAndTheArrowOverTheGround) {
-    struct Move {
-        const char* over;
-        std::function<Where(AboutBoxTest&)> where;
-        int pointer;
+    const auto to = [this](std::string name, int dx = -1, int dy = -1) {
+        return Step([this, name, dx, dy] { move(box(name, dx, dy)); });
     };
-    const std::vector<Move> moves{
-        {"the OK button", [](AboutBoxTest& t) { return t.box("btnOK"); }, kCursorPoint},
-        {"the window's ground", [](AboutBoxTest& t) { return Where{t.aboutWindow(), 3, 230}; }, 0},
-        {"the picture", [](AboutBoxTest& t) { return t.box("ProgramIcon"); }, kCursorPoint},
-        {"the product name keeps it", [](AboutBoxTest& t) { return t.box("ProductName", 4, 4); },
-         kCursorPoint},
-        {"the panel", [](AboutBoxTest& t) { return t.box("Panel1", 4, 75); }, 0},
-        {"the credits line", [](AboutBoxTest& t) { return t.box("Label1", 5, 5); }, kCursorPoint},
-        {"the credits lead-in", [](AboutBoxTest& t) { return t.box("Comments", 5, 5); }, 0},
-    };
-    std::vector<Step> steps{openAbout()};
-    std::vector<int> seen;
-    for (const Move& m : moves) {
-        steps.push_back([this, &m] { move(m.where(*this)); });
-        steps.push_back([this, &seen] { seen.push_back(app.cursor()); });
-    }
-    steps.push_back(clickAboutOk());
-    steps.push_back(cancelDialog());
-    run(steps);
-    ASSERT_EQ(seen.size(), moves.size());
-    for (std::size_t i = 0; i < moves.size(); ++i) EXPECT_EQ(seen[i], moves[i].pointer) << moves[i].over;
+    runProbes({openAbout()},
+              {
+                  {"the OK button", to("btnOK"), kCursorPoint},
+                  {"the window's ground", [this] { move({aboutWindow(), 3, 230}); }, 0},
+                  {"the picture", to("ProgramIcon"), kCursorPoint},
+                  {"the product name keeps it", to("ProductName", 4, 4), kCursorPoint},
+                  {"the panel", to("Panel1", 4, 75), 0},
+                  {"the credits line", to("Label1", 5, 5), kCursorPoint},
+                  {"the credits lead-in", to("Comments", 5, 5), 0},
+              },
+              [this] { return app.cursor(); }, {clickAboutOk(), cancelDialog()});
 }
 
 TEST_F(AboutBoxTest, WhileTheBoxShowsTheDialogTakesNoInputNotEvenItsCloseBox) {

@@ -100,6 +100,42 @@ TEST_F(SetupDialogTest, TheWindowIsAFixedDialogWithItsCaptionAndSize) {
          [&] { click(dialog("btnCancel")); }});
 }
 
+/// The rectangle a control covers, in its form's client coordinates.
+struct Box {
+    int left, top, right, bottom;
+    explicit Box(const ui::Control& c)
+        : left(c.formLeft()), top(c.formTop()), right(left + c.width()), bottom(top + c.height()) {}
+    bool overlaps(const Box& o) const {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+    bool inside(const Box& o) const {
+        return left >= o.left && top >= o.top && right <= o.right && bottom <= o.bottom;
+    }
+};
+
+TEST_F(SetupDialogTest, ThePanelsLieOverTheSecondRowAndLeaveTheFirstRowAndTheButtonsFree) {
+    run({[&] {
+             for (const auto& component : setup->components()) {
+                 const auto* c = component->as<ui::Control>();
+                 if (!c) continue;
+                 const Box area(*c);
+                 EXPECT_TRUE(area.left >= 0 && area.top >= 0 && area.right <= 385 && area.bottom <= 315)
+                     << c->name() << " leaves the client area";
+                 if (c->parent()) EXPECT_TRUE(area.inside(Box(*c->parent()))) << c->name();
+             }
+             for (const char* panel : {"pnlDeathNotice", "pnlMoveBlocks"}) {
+                 const Box p(dialogControl(panel));
+                 // The second row from the joggers' column on; the hobby horse stays free.
+                 for (std::size_t i = 0; i < kTileNames.size(); ++i)
+                     EXPECT_EQ(p.overlaps(Box(dialogControl(kTileNames[i]))), i >= 7)
+                         << panel << " and " << kTileNames[i];
+                 for (const char* button : {"btnAbout", "btnCancel", "btnOK"})
+                     EXPECT_FALSE(p.overlaps(Box(dialogControl(button)))) << panel << " and " << button;
+             }
+         },
+         [&] { click(dialog("btnCancel")); }});
+}
+
 // The tiles: what the file selects, what clicks change, and the scene letters OK writes.
 TEST_F(SetupDialogTest, TheSceneTilesFollowTheLettersAndClicksAndOkWritesTheirLetters) {
     struct Case {
@@ -376,52 +412,33 @@ TEST_F(SetupDialogTest, TabVisitsTheOptionsAndTheBoxesOnlyWhileTheirPanelShows) 
 }
 
 TEST_F(SetupDialogTest, ThePointerIsTheHandOverLiveControlsAndTheArrowOverTheGround) {
-    struct Move {
-        const char* over;
-        std::function<Where(SetupDialogTest&)> where;
-        int pointer;
+    const auto to = [this](std::string name, int dx = -1, int dy = -1) {
+        return Step([this, name, dx, dy] { move(dialog(name, dx, dy)); });
     };
-    // In this order: each line starts from the shape the line before left.
-    const std::vector<Move> moves{
-        {"a live tile", [](SetupDialogTest& t) { return t.dialog("imgBounce"); }, kCursorPoint},
-        {"the background", [](SetupDialogTest&) { return Where{kDialogWindow, 5, 5}; }, 0},
-        {"the jogging tile", [](SetupDialogTest& t) { return t.dialog("imgJog"); }, kCursorPoint},
-        {"a label keeps it", [](SetupDialogTest& t) { return t.dialog("Label5"); }, kCursorPoint},
-        {"a disabled tile", [](SetupDialogTest& t) { return t.dialog("imgPogo"); }, 0},
-        {"the OK button", [](SetupDialogTest& t) { return t.dialog("btnOK"); }, kCursorPoint},
-        {"the scroll bar keeps it", [](SetupDialogTest& t) { return t.dialog("sbrMaxMen"); },
-         kCursorPoint},
-        {"the background again", [](SetupDialogTest&) { return Where{kDialogWindow, 5, 5}; }, 0},
-        {"a check box", [](SetupDialogTest& t) { return t.dialog("cbxSaveBricks", 6, 8); },
-         kCursorPoint},
-        {"the bevel's ground keeps it", [](SetupDialogTest& t) { return t.dialog("Bevel2", 4, 40); },
-         kCursorPoint},
-        {"a check box", [](SetupDialogTest& t) { return t.dialog("cbxSaveBricks", 6, 8); },
-         kCursorPoint},
-        {"the radio group keeps it", [](SetupDialogTest& t) { return t.dialog("rdbtnChange"); },
-         kCursorPoint},
-    };
-    std::vector<Step> steps;
-    std::vector<int> seen;
-    for (const Move& m : moves) {
-        steps.push_back([this, &m] { move(m.where(*this)); });
-        steps.push_back([this, &seen] { seen.push_back(pointer()); });
-    }
-    steps.push_back([this] { click(dialog("imgJog"), MouseButton::Right); });
-    steps.push_back([this] { move(dialog("pnlDeathNotice", 10, 10)); });
-    steps.push_back([this, &seen] { seen.push_back(pointer()); });
-    steps.push_back([this] { move(dialog("btnDeathOK")); });
-    steps.push_back([this, &seen] { seen.push_back(pointer()); });
-    steps.push_back([this] { click(dialog("btnCancel")); });
-    run(steps);
-    std::vector<int> expected;
-    for (const Move& m : moves) expected.push_back(m.pointer);
-    expected.push_back(0);             // the open panel
-    expected.push_back(kCursorPoint);  // its button
-    ASSERT_EQ(seen.size(), expected.size());
-    for (std::size_t i = 0; i < moves.size(); ++i) EXPECT_EQ(seen[i], expected[i]) << moves[i].over;
-    EXPECT_EQ(seen[moves.size()], 0) << "the open panel";
-    EXPECT_EQ(seen[moves.size() + 1], kCursorPoint) << "its button";
+    const Step toBackground = [this] { move({kDialogWindow, 5, 5}); };
+    // In this order: each row starts from the shape the row before left.
+    runProbes({},
+              {
+                  {"a live tile", to("imgBounce"), kCursorPoint},
+                  {"the background", toBackground, 0},
+                  {"the jogging tile", to("imgJog"), kCursorPoint},
+                  {"a label keeps it", to("Label5"), kCursorPoint},
+                  {"a disabled tile", to("imgPogo"), 0},
+                  {"the OK button", to("btnOK"), kCursorPoint},
+                  {"the scroll bar keeps it", to("sbrMaxMen"), kCursorPoint},
+                  {"the background again", toBackground, 0},
+                  {"a check box", to("cbxSaveBricks", 6, 8), kCursorPoint},
+                  {"the bevel's ground keeps it", to("Bevel2", 4, 40), kCursorPoint},
+                  {"the radio group keeps it", to("rdbtnChange"), kCursorPoint},
+                  {"an open panel",
+                   [this] {
+                       click(dialog("imgJog"), MouseButton::Right);
+                       move(dialog("pnlDeathNotice", 10, 10));
+                   },
+                   0},
+                  {"its button", to("btnDeathOK"), kCursorPoint},
+              },
+              [this] { return pointer(); }, {[this] { click(dialog("btnCancel")); }});
 }
 
 TEST_F(SetupDialogTest, EveryTileShowsItsHintAfterAShortRestDisabledOnesToo) {

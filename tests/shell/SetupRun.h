@@ -79,6 +79,28 @@ public:
         });
     }
 
+    /// One row of a table test: an action and the reading expected after it.
+    struct Probe {
+        const char* name;
+        Step act;
+        int expected;
+    };
+    /// Runs before, then each probe's action followed by a reading, then after, and
+    /// checks every reading against its row.
+    void runProbes(std::vector<Step> before, const std::vector<Probe>& probes,
+                   const std::function<int()>& read, const std::vector<Step>& after) {
+        std::vector<int> seen;
+        for (const Probe& p : probes) {
+            before.push_back(p.act);
+            before.push_back([&seen, &read] { seen.push_back(read()); });
+        }
+        before.insert(before.end(), after.begin(), after.end());
+        run(before);
+        ASSERT_EQ(seen.size(), probes.size());
+        for (std::size_t i = 0; i < probes.size(); ++i)
+            EXPECT_EQ(seen[i], probes[i].expected) << probes[i].name;
+    }
+
     ui::Control& control(ui::Form& form, const std::string& name) const {
         auto* c = form.findComponent(name) ? form.findComponent(name)->as<ui::Control>() : nullptr;
         if (!c) throw std::runtime_error("no control " + name);
