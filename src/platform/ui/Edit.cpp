@@ -84,7 +84,10 @@ bool Edit::keyDown(KeyCode key, KeyModifiers) {
     case key::kRight: if (m_caret < m_text.size()) ++m_caret; break;
     case key::kHome: m_caret = 0; break;
     case key::kEnd: m_caret = m_text.size(); break;
-    default: return false;
+    // Enter and Escape belong to the dialog; every other key is the text box's own,
+    // its characters arriving as typed text.
+    case key::kReturn: case key::kEscape: return false;
+    default: return true;
     }
     invalidate();
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 // A one-line text box: white text on black in a sunken 3-D border, with a caret
 // while focused. Typed text comes as text input (Latin-1); Backspace, Delete,
-// Left, Right, Home and End edit and move the caret. The length limit applies
+// Left, Right, Home and End edit and move the caret; of the other keys only
+// Enter and Escape go on to the form. The length limit applies
 // to typing only: a longer text set by the program is shown and kept whole.
 
 #include "platform/ui/Component.h"

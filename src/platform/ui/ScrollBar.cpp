@@ -1,6 +1,8 @@
 #include "platform/ui/ScrollBar.h"
 
+#include "platform/ui/Form.h"
 #include "platform/ui/Look.h"
+#include "platform/ui/Timer.h"
 
 #include <algorithm>
 
@@ -89,21 +91,64 @@ void ScrollBar::paint(core::Bitmap& canvas, int x, int y) const {
     }
 }
 
+void ScrollBar::stepHeldPart() {
+    const bool onBar = m_pointerY >= 0 && m_pointerY < height();
+    const int aw = arrowWidth();
+    switch (m_held) {
+    case Part::LeftArrow:
+        if (onBar && m_pointerX >= 0 && m_pointerX < aw) setPosition(m_position - m_smallChange);
+        break;
+    case Part::RightArrow:
+        if (onBar && m_pointerX >= width() - aw && m_pointerX < width()) setPosition(m_position + m_smallChange);
+        break;
+    // The track pages until the thumb reaches the pointer.
+    case Part::PageLeft:
+        if (onBar && m_pointerX >= aw && m_pointerX < thumbLeft()) setPosition(m_position - m_largeChange);
+        break;
+    case Part::PageRight:
+        if (onBar && m_pointerX >= thumbLeft() + thumbWidth() && m_pointerX < width() - aw)
+            setPosition(m_position + m_largeChange);
+        break;
+    default: break;
+    }
+}
+
+void ScrollBar::startRepeat() {
+    if (!m_repeat) {
+        m_repeat = &owner().add<Timer>(name() + ".repeat", kRepeatDelayMs, false);
+        m_repeat->onTimer = [this](Timer& timer) {
+            timer.setInterval(kRepeatRateMs);
+            stepHeldPart();
+        };
+    }
+    m_repeat->setInterval(kRepeatDelayMs);
+    m_repeat->setEnabled(true);
+}
+
 void ScrollBar::mouseDown(MouseButton button, int x, int y) {
     if (button == MouseButton::Left) {
+        m_pointerX = x;
+        m_pointerY = y;
         const int aw = arrowWidth();
-        if (x < aw) m_held = Part::LeftArrow, setPosition(m_position - m_smallChange);
-        else if (x >= width() - aw) m_held = Part::RightArrow, setPosition(m_position + m_smallChange);
-        else if (thumbWidth() > 0 && x >= thumbLeft() && x < thumbLeft() + thumbWidth())
-            m_held = Part::Thumb, m_grabOffset = x - thumbLeft();
-        else if (x < thumbLeft()) m_held = Part::PageLeft, setPosition(m_position - m_largeChange);
-        else m_held = Part::PageRight, setPosition(m_position + m_largeChange);
+        if (thumbWidth() > 0 && x >= thumbLeft() && x < thumbLeft() + thumbWidth() && x >= aw && x < width() - aw) {
+            m_held = Part::Thumb;
+            m_grabOffset = x - thumbLeft();
+        } else {
+            m_held = x < aw                 ? Part::LeftArrow
+                     : x >= width() - aw    ? Part::RightArrow
+                     : x < thumbLeft()      ? Part::PageLeft
+                                            : Part::PageRight;
+            stepHeldPart();
+            startRepeat();
+        }
         invalidate();
     }
     Control::mouseDown(button, x, y);
 }
 
 void ScrollBar::mouseMove(int x, int y) {
+    m_pointerX = x;
+    m_pointerY = y;
     if (m_held == Part::Thumb) setPosition(positionAtThumbLeft(x - m_grabOffset));
     Control::mouseMove(x, y);
 }
@@ -111,6 +156,7 @@ void ScrollBar::mouseMove(int x, int y) {
 void ScrollBar::mouseUp(MouseButton button, int x, int y) {
     if (button == MouseButton::Left && m_held != Part::None) {
         m_held = Part::None;
+        if (m_repeat) m_repeat->setEnabled(false);
         invalidate();
     }
     Control::mouseUp(button, x, y);

@@ -1,15 +1,19 @@
 #pragma once
 // A horizontal scroll bar: an arrow button at each end, a track and a square
 // thumb. The arrows step by the line change, a click in the track by the page
-// change, the thumb drags; when focused, Left/Right (and Up/Down) step a line,
+// change, the thumb drags; an arrow or the track held down repeats its step
+// after a short delay; when focused, Left/Right (and Up/Down) step a line,
 // Page Up/Page Down a page, Home/End go to the ends. onChange runs after every
 // change of the position.
 
 #include "platform/ui/Component.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace jk::ui {
+
+class Timer;
 
 class ScrollBar : public Control {
 public:
@@ -41,11 +45,18 @@ public:
     /// The thumb's left edge and width, in the control's coordinates.
     int thumbLeft() const;
     int thumbWidth() const;
+    /// A held arrow or track first repeats after this long, then at this rate.
+    static constexpr std::uint32_t kRepeatDelayMs = 400;
+    static constexpr std::uint32_t kRepeatRateMs = 50;
 
 private:
     enum class Part { None, LeftArrow, RightArrow, PageLeft, PageRight, Thumb };
     int arrowWidth() const;
     int positionAtThumbLeft(int left) const;
+    /// Steps once for the held arrow or track, while the pointer is on it.
+    void stepHeldPart();
+    void startRepeat();
+
 
     int m_min = 0;
     int m_max = 100;
@@ -54,6 +65,8 @@ private:
     int m_largeChange = 5;
     Part m_held = Part::None;
     int m_grabOffset = 0;
+    int m_pointerX = 0, m_pointerY = 0;
+    Timer* m_repeat = nullptr;  // made on the first press, owned by the form
 };
 
 } // namespace jk::ui
