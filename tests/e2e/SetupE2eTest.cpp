@@ -85,6 +85,8 @@ TEST_F(SetupE2e, TheDialogIsACentredDialogWindowAndOkWritesTheElevenDefaults) {
     EXPECT_EQ(dialog.x, (1280 - 385) / 2) << "not centred (the test display is 1280 wide)";
     EXPECT_TRUE(dialog.dialogType);
     EXPECT_TRUE(dialog.hasIcon);
+    EXPECT_TRUE(dialog.above) << "not kept in front";
+    EXPECT_TRUE(dialog.fixedSize) << "resizable";
     clickAt(dialog, kOkX, kOkY);
     EXPECT_EQ(program->waitExit(kEndLimit), 1) << program->stderrText();
     const std::map<std::string, std::string> expected{
@@ -132,6 +134,8 @@ TEST_F(SetupE2e, TheAboutBoxShowsModallyAndAgainAfterItsOk) {
         ASSERT_TRUE(box) << "the About box did not show";
         EXPECT_EQ(box->width, 272);
         EXPECT_EQ(box->height, 245);
+        EXPECT_EQ(box->transientFor, dialog.id) << "not modal for the dialog";
+        EXPECT_TRUE(box->above);
         // The part of the dialog's OK button that the box leaves uncovered.
         clickAt(dialog, 360, 296);
         sleepMs(300);

@@ -90,6 +90,17 @@ std::optional<XWindowInfo> XWindows::find(pid_t pid, const std::string& wanted) 
         for (unsigned long type : property(d, w, "_NET_WM_WINDOW_TYPE", XA_ATOM))
             if (type == dialog) info.dialogType = true;
         info.hasIcon = !property(d, w, "_NET_WM_ICON", XA_CARDINAL).empty();
+        const Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+        for (unsigned long state : property(d, w, "_NET_WM_STATE", XA_ATOM))
+            if (state == above) info.above = true;
+        XSizeHints hints{};
+        long supplied = 0;
+        if (XGetWMNormalHints(d, w, &hints, &supplied) && (hints.flags & PMinSize) &&
+            (hints.flags & PMaxSize))
+            info.fixedSize = hints.min_width == info.width && hints.max_width == info.width &&
+                             hints.min_height == info.height && hints.max_height == info.height;
+        Window owner = 0;
+        if (XGetTransientForHint(d, w, &owner)) info.transientFor = owner;
         found = info;
     }
     if (children) XFree(children);

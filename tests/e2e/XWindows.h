@@ -17,6 +17,9 @@ struct XWindowInfo {
     bool mapped = false;
     bool dialogType = false;  ///< _NET_WM_WINDOW_TYPE holds _NET_WM_WINDOW_TYPE_DIALOG
     bool hasIcon = false;     ///< _NET_WM_ICON is set
+    bool above = false;       ///< _NET_WM_STATE holds _NET_WM_STATE_ABOVE (topmost)
+    bool fixedSize = false;   ///< WM_NORMAL_HINTS' least and largest sizes are its size
+    unsigned long transientFor = 0;  ///< WM_TRANSIENT_FOR: the window it is modal for
 };
 
 class XWindows {
