@@ -4,7 +4,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Bevel.h"
 #include "platform/ui/CheckBox.h"
-#include "platform/ui/Component.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
@@ -66,6 +65,56 @@ constexpr core::Pixel kFrameSilver = core::rgb(192, 192, 192);
 
 bool selected(const ui::Component& tile) { return tile.tag() > 0; }
 
+/// The dialog's window, with the program's icon as its window icon.
+ui::FormStyle dialogStyle() {
+    ui::FormStyle style = ui::FormStyle::dialog("Jangleshanks Screen Saver Setup", 385, 315);
+    if (auto icon = embeddedPicture("MAINICON")) style.icon = std::move(*icon);
+    if (auto mask = embeddedPicture("MAINICON.mask")) style.iconMask = std::move(*mask);
+    return style;
+}
+
+ui::Label& addLabel(ui::Form& form, const LabelSpec& spec, ui::Control* parent = nullptr) {
+    auto& label = form.add<ui::Label>(std::string(spec.name), parent);
+    label.setBounds(spec.left, spec.top, spec.width, spec.height);
+    label.setCaption(std::string(spec.caption));
+    label.setAlignment(spec.alignment);
+    return label;
+}
+
+ui::Bevel& addBevel(ui::Form& form, std::string name, int left, int top, int width, int height) {
+    auto& bevel = form.add<ui::Bevel>(std::move(name));
+    bevel.setBounds(left, top, width, height);
+    bevel.setStyle(ui::BevelStyle::Lowered);
+    return bevel;
+}
+
+/// A picture button with the hand over it; glyph is "ok", "cancel" or "about".
+ui::PictureButton& addPictureButton(ui::Form& form, std::string name, ui::Control* parent,
+                                    std::string_view glyph, int left, int top,
+                                    std::function<void(ui::Control&)> onClick,
+                                    std::function<void()> onMove) {
+    auto& button = form.add<ui::PictureButton>(std::move(name), parent);
+    if (auto picture = embeddedPicture("button." + std::string(glyph)))
+        button.setGlyph(std::move(*picture));
+    button.setBounds(left, top, 80, 32);
+    button.onClick = std::move(onClick);
+    button.onMouseMove = [move = std::move(onMove)](ui::Control&, int, int) { move(); };
+    return button;
+}
+
+ui::Panel& addHiddenPanel(ui::Form& form, std::string name, int left, int top, int width,
+                          int height, std::function<void()> onMove) {
+    auto& panel = form.add<ui::Panel>(std::move(name));
+    panel.setBounds(left, top, width, height);
+    panel.setBevelOuter(ui::BevelStyle::Lowered);
+    panel.setBevelInner(ui::BevelStyle::Raised);
+    panel.setBevelWidth(kPanelBevelWidth);
+    panel.setColor(core::kBlack);
+    panel.setVisible(false);
+    panel.onMouseMove = [move = std::move(onMove)](ui::Control&, int, int) { move(); };
+    return panel;
+}
+
 } // namespace
 
 void drawTileFrame(core::Bitmap& picture, bool selected) {
@@ -78,13 +127,7 @@ void drawTileFrame(core::Bitmap& picture, bool selected) {
     painter.polyline(inner);
 }
 
-TfrmSetup::TfrmSetup(ui::Application& app)
-    : ui::Form(app, [] {
-          ui::FormStyle style = ui::FormStyle::dialog("Jangleshanks Screen Saver Setup", 385, 315);
-          if (auto icon = embeddedPicture("MAINICON")) style.icon = std::move(*icon);
-          if (auto mask = embeddedPicture("MAINICON.mask")) style.iconMask = std::move(*mask);
-          return style;
-      }()) {
+TfrmSetup::TfrmSetup(ui::Application& app) : ui::Form(app, dialogStyle()) {
     addTiles();
     addOptions();
     addButtons();
@@ -114,25 +157,6 @@ void TfrmSetup::addTiles() {
         tile->onMouseDown = [this](ui::Control&, ui::MouseButton b, int, int) { imgBounceMouseDown(b); };
     m_imgJog->onMouseDown = [this](ui::Control&, ui::MouseButton b, int, int) { imgJogMouseDown(b); };
 }
-
-namespace {
-
-ui::Label& addLabel(ui::Form& form, const LabelSpec& spec, ui::Control* parent = nullptr) {
-    auto& label = form.add<ui::Label>(std::string(spec.name), parent);
-    label.setBounds(spec.left, spec.top, spec.width, spec.height);
-    label.setCaption(std::string(spec.caption));
-    label.setAlignment(spec.alignment);
-    return label;
-}
-
-ui::Bevel& addBevel(ui::Form& form, std::string name, int left, int top, int width, int height) {
-    auto& bevel = form.add<ui::Bevel>(std::move(name));
-    bevel.setBounds(left, top, width, height);
-    bevel.setStyle(ui::BevelStyle::Lowered);
-    return bevel;
-}
-
-} // namespace
 
 void TfrmSetup::addOptions() {
     // Created in the Tab round's order: the group, the scroll bar, the two boxes.
@@ -167,37 +191,6 @@ void TfrmSetup::addOptions() {
     m_cbxSaveBricks->setChecked(true);
     m_cbxSaveBricks->onMouseMove = pointer;
 }
-
-namespace {
-
-/// A picture button with the hand over it; glyph is "ok", "cancel" or "about".
-ui::PictureButton& addPictureButton(ui::Form& form, std::string name, ui::Control* parent,
-                                    std::string_view glyph, int left, int top,
-                                    std::function<void(ui::Control&)> onClick,
-                                    std::function<void()> onMove) {
-    auto& button = form.add<ui::PictureButton>(std::move(name), parent);
-    if (auto picture = embeddedPicture("button." + std::string(glyph)))
-        button.setGlyph(std::move(*picture));
-    button.setBounds(left, top, 80, 32);
-    button.onClick = std::move(onClick);
-    button.onMouseMove = [move = std::move(onMove)](ui::Control&, int, int) { move(); };
-    return button;
-}
-
-ui::Panel& addHiddenPanel(ui::Form& form, std::string name, int left, int top, int width,
-                          int height, std::function<void()> onMove) {
-    auto& panel = form.add<ui::Panel>(std::move(name));
-    panel.setBounds(left, top, width, height);
-    panel.setBevelOuter(ui::BevelStyle::Lowered);
-    panel.setBevelInner(ui::BevelStyle::Raised);
-    panel.setBevelWidth(kPanelBevelWidth);
-    panel.setColor(core::kBlack);
-    panel.setVisible(false);
-    panel.onMouseMove = [move = std::move(onMove)](ui::Control&, int, int) { move(); };
-    return panel;
-}
-
-} // namespace
 
 void TfrmSetup::addButtons() {
     const auto hand = [this] { imgBounceMouseMove(); };
