@@ -234,6 +234,10 @@ TEST_F(SetupE2e, TheDialogAndTheBoxShowTheirFramesPanelsHintAndContactLines) {
 
     clickAt(*box, 143, 225);
     ASSERT_TRUE(waitFor("About", false));
+    onDisplay(display, "xdotool mousemove 5 5");
+    const core::Bitmap after = shot(dialog, "dialog-after-about");
+    EXPECT_EQ(rgb(after, 137, 80), 0x808080u) << "the dialog under the closed box was not redrawn";
+    EXPECT_EQ(rgb(after, 17, 17), 0xFFFF00u);
     clickAt(dialog, kCancelX, kCancelY);
     EXPECT_EQ(program->waitExit(kEndLimit), 1) << program->stderrText();
 }
