@@ -10,6 +10,7 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ScrollBar.h"
+#include "platform/kernel/ProfileFile.h"
 #include "platform/kernel/UserFolder.h"
 #include "shell/EmbeddedArt.h"
 #include "shell/TfrmAbout.h"
@@ -340,8 +341,19 @@ void TfrmSetup::btnBricksClick(ui::Control& sender) {
 void TfrmSetup::cmdOKClick() {
     // Without a user folder there is nowhere to keep the settings: nothing is written,
     // rather than a file in whatever folder the dialog was started from.
-    if (!kernel::userFolder().empty())
-        settings::writeSetupSettings(settings::writerSettingsPath(), currentSettings());
+    const bool haveFolder = !kernel::userFolder().empty();
+    const std::filesystem::path file = haveFolder ? settings::writerSettingsPath() : "";
+    bool saved = haveFolder;
+    if (haveFolder)
+        for (const auto& [key, value] : settings::settingsToWrite(currentSettings()))
+            saved = kernel::writeProfileString(file, settings::kSettingsSection, key, value) && saved;
+    // The program still ends as after a good write, but not with the user believing
+    // the changes were kept.
+    if (!saved)
+        application().messageBox(
+            haveFolder ? "The settings could not be saved in " + file.string() + "."
+                       : "The settings could not be saved: there is no folder for them.",
+            application().title().substr(0, 63), ui::MessageIcon::Warning, ui::MessageButtons::Ok);
     application().terminate(kExitDialogLeft);
 }
 

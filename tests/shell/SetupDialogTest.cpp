@@ -121,7 +121,9 @@ TEST_F(SetupDialogTest, ThePanelsLieOverTheSecondRowAndLeaveTheFirstRowAndTheBut
                  const Box area(*c);
                  EXPECT_TRUE(area.left >= 0 && area.top >= 0 && area.right <= 385 && area.bottom <= 315)
                      << c->name() << " leaves the client area";
-                 if (c->parent()) EXPECT_TRUE(area.inside(Box(*c->parent()))) << c->name();
+                 if (c->parent()) {
+                     EXPECT_TRUE(area.inside(Box(*c->parent()))) << c->name();
+                 }
              }
              for (const char* panel : {"pnlDeathNotice", "pnlMoveBlocks"}) {
                  const Box p(dialogControl(panel));
@@ -481,6 +483,17 @@ TEST_F(SetupDialogTest, CancelAndTheCloseBoxWriteNothingAndEndWithOne) {
             EXPECT_EQ(std::filesystem::exists(t.folder.userFolder()), withFile);
         }
     }
+}
+
+TEST_F(SetupDialogTest, AnOkThatCannotWriteSaysSoAndStillEndsWithOne) {
+    // A file where the settings folder should be: every write fails.
+    jk::testing::writeBytes(folder.path() / "config" / "jangleshanks", "not a folder");
+    EXPECT_EQ(run({clickOk()}), 1);
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_NE(host.messages()[0].text.find("could not be saved"), std::string::npos)
+        << host.messages()[0].text;
+    EXPECT_EQ(host.messages()[0].icon, ui::MessageIcon::Warning);
+    EXPECT_EQ(jk::testing::readBytes(folder.path() / "config" / "jangleshanks"), "not a folder");
 }
 
 TEST_F(SetupDialogTest, EscapeAndEnterLeaveTheDialogOpen) {
