@@ -87,6 +87,16 @@ TEST_F(StartupTest, TheConfigureSwitchOpensTheDialogOverTheCentredPointerAndItsC
     EXPECT_EQ(pointerY, 100);
 }
 
+TEST_F(StartupTest, ATerminationSignalEndsTheSetupDialogWithOneAndWritesNothing) {
+    int idles = 0;
+    const int code = run("/c", [&](headless::HeadlessHost&) {
+        if (++idles == 2) std::raise(SIGTERM);
+    });
+    EXPECT_EQ(code, kExitAtOnce);
+    EXPECT_TRUE(host.window(1)->destroyed);
+    EXPECT_FALSE(std::filesystem::exists(folder.userFolder()));
+}
+
 TEST_F(StartupTest, NoHostEndsWithTheNoDisplayCode) {
     EXPECT_EQ(runProgram("", [] { return static_cast<ui::Host*>(nullptr); }), kExitNoDisplay);
 }
