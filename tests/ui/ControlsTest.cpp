@@ -523,6 +523,43 @@ TEST(Hints, EveryMoveStartsTheRestAgainAndAControlWithoutAHintShowsNone) {
     d.move(20, 85);  // the label has none
     d.wait(2 * Form::kHintDelayMs);
     EXPECT_EQ(d.hint(), "");
+    // The pointer leaving the window takes the hint, and a waiting one, with it.
+    d.move(20, 20);
+    d.wait(Form::kHintDelayMs);
+    EXPECT_EQ(d.hint(), "Space Hoppers");
+    d.host.pointerLeave(d.form.window());
+    d.pump();
+    EXPECT_EQ(d.hint(), "");
+    d.move(30, 30);
+    d.host.pointerLeave(d.form.window());
+    d.wait(2 * Form::kHintDelayMs);
+    EXPECT_EQ(d.hint(), "");
+}
+
+TEST(PictureControl, AHandlerDrawsIntoItsBitmapAndTheFormShowsIt) {
+    Dialog d;
+    auto& tile = d.form.add<Picture>("imgJog");
+    tile.setBitmap(core::Bitmap(4, 4));
+    tile.setLeft(10);
+    tile.setTop(10);
+    tile.setTag(-1);
+    tile.onClick = [](Control& c) {
+        auto& p = *c.as<Picture>();
+        c.setTag(-c.tag());
+        p.bitmap().at(0, 0) = c.tag() > 0 ? core::kWhite : look::kShadow;
+        p.invalidate();
+    };
+    d.start();
+    EXPECT_EQ(d.shown(10, 10), core::kBlack);
+    d.click(11, 11);
+    EXPECT_EQ(tile.tag(), 1);
+    EXPECT_EQ(d.shown(10, 10), core::kWhite);
+    d.click(11, 11);
+    EXPECT_EQ(d.shown(10, 10), look::kShadow);
+    tile.setEnabled(false);
+    d.click(11, 11);  // a disabled tile takes no click, and still shows its picture
+    EXPECT_EQ(tile.tag(), -1);
+    EXPECT_EQ(d.shown(10, 10), look::kShadow);
 }
 
 // Pixel maps: '.' the black ground, 'g' dark grey, 'w' white.

@@ -55,6 +55,19 @@ bool setCellSize(FT_Face face, const FontDescription& font, int& cell, double& a
     return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) == 0;
 }
 
+// The sum of the unrotated advances of Latin-1 text in a sized face: the width of the
+// text cell.
+double advanceWidth(FT_Face face, std::string_view text) {
+    FT_Set_Transform(face, nullptr, nullptr);
+    double width = 0;
+    for (const char ch : text) {
+        const FT_UInt index = FT_Get_Char_Index(face, static_cast<unsigned char>(ch));
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0)
+            width += face->glyph->advance.x / 64.0;
+    }
+    return width;
+}
+
 } // namespace
 
 struct FontLibrary::Impl {
@@ -137,15 +150,7 @@ int FontLibrary::textWidth(std::string_view text, const FontDescription& font) {
     if (text.empty() || face == nullptr || face->units_per_EM == 0 ||
         !setCellSize(face, font, cell, ascent))
         return 0;
-    // The same whole-text advance sum that an opaque text cell is filled over.
-    FT_Set_Transform(face, nullptr, nullptr);
-    double width = 0;
-    for (const char ch : text) {
-        const FT_UInt index = FT_Get_Char_Index(face, static_cast<unsigned char>(ch));
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0)
-            width += face->glyph->advance.x / 64.0;
-    }
-    return static_cast<int>(std::lround(width));
+    return static_cast<int>(std::lround(advanceWidth(face, text)));
 }
 
 void FontLibrary::drawText(Bitmap& target, int x, int y, std::string_view text,
@@ -174,13 +179,7 @@ void FontLibrary::drawText(Bitmap& target, int x, int y, std::string_view text,
     // The cell's width is the sum of the unrotated advances, needed only for an opaque
     // background; the glyph pass below then measures along the rotated baseline.
     if (opaque) {
-        FT_Set_Transform(face, nullptr, nullptr);
-        double width = 0;
-        for (const char ch : text) {
-            const FT_UInt index = FT_Get_Char_Index(face, static_cast<unsigned char>(ch));
-            if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0)
-                width += face->glyph->advance.x / 64.0;
-        }
+        const double width = advanceWidth(face, text);
         // Fill the pixels whose centres fall inside the rotated cell.
         const double cornersX[] = {0, width * c, width * c + cell * s, cell * s};
         const double cornersY[] = {0, -width * s, -width * s + cell * c, cell * c};

@@ -36,6 +36,10 @@ void HeadlessHost::closeRequest(ui::WindowId window) {
     push({HostEvent::Type::CloseRequest, window, 0, ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}});
 }
 
+void HeadlessHost::pointerLeave(ui::WindowId window) {
+    push({HostEvent::Type::PointerLeave, window, 0, ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}});
+}
+
 HeadlessHost::Window* HeadlessHost::find(ui::WindowId id) {
     const auto it = m_windows.find(id);
     return it == m_windows.end() || it->second.destroyed ? nullptr : &it->second;
@@ -59,6 +63,9 @@ ui::WindowId HeadlessHost::createWindow(const ui::WindowSpec& spec) {
                  : ui::Size{std::max(spec.clientWidth, 1), std::max(spec.clientHeight, 1)};
     w.shown = core::Bitmap(w.size.width, w.size.height);
     if (spec.icon) w.icon = *spec.icon;
+    // The pointers are good during this call only; the record keeps copies instead.
+    w.spec.icon = w.spec.iconMask = nullptr;
+    w.spec.message = nullptr;
     const ui::WindowId id = m_nextWindow++;
     if (spec.message) {
         m_messages.push_back({spec.message->text, spec.caption, spec.message->icon, spec.message->buttons});

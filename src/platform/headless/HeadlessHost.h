@@ -22,7 +22,7 @@ namespace jk::headless {
 class HeadlessHost : public ui::Host {
 public:
     struct Window {
-        ui::WindowSpec spec;
+        ui::WindowSpec spec;     ///< as given, without its pointers (see icon and messages())
         ui::Size size;
         bool visible = false;
         bool destroyed = false;
@@ -50,6 +50,7 @@ public:
     void mouseMove(ui::WindowId window, int x, int y);
     void mouseUp(ui::WindowId window, ui::MouseButton button, int x, int y);
     void closeRequest(ui::WindowId window);
+    void pointerLeave(ui::WindowId window);
     void advance(std::uint64_t ms) { m_now += ms; }
     /// Called when the loop would wait with nothing queued; a script injects the next input
     /// here. Unset, or when it queues nothing, waiting simply moves the clock on.

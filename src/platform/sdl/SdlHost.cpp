@@ -4,6 +4,8 @@
 #include "platform/ui/Cursor.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <set>
@@ -109,11 +111,24 @@ SDL_Window* createDialogWindow(const ui::WindowSpec& spec, Uint32 flags) {
 
 } // namespace
 
+// Whether a window manager runs on the window's X screen: it then owns the screen's
+// WM_Sn selection. False off X11.
+bool windowManagerRuns(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* display = info.info.x11.display;
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+    const Atom atom = XInternAtom(display, selection.c_str(), False);
+    return atom != None && XGetSelectionOwner(display, atom) != None;
+}
+
 // Without a window manager nobody hands a new dialog the keyboard, and SDL passes typed
-// text only to the window that has it: the dialog asks for it itself once it is mapped.
+// text only to the window that has it: the dialog takes it itself once it is mapped. A
+// window manager is left to do it its own way.
 void focusDialog(SDL_Window* w) {
     if (SDL_GetWindowFlags(w) & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN)) return;
-    SDL_SetWindowInputFocus(w);
+    if (!windowManagerRuns(w)) SDL_SetWindowInputFocus(w);
 }
 
 struct SdlHost::Impl {
@@ -244,6 +259,9 @@ std::optional<HostEvent> SdlHost::pollEvent() {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 return HostEvent{HostEvent::Type::CloseRequest, e.window.windowID, 0,
+                                 ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}};
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE)
+                return HostEvent{HostEvent::Type::PointerLeave, e.window.windowID, 0,
                                  ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}};
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 // The surface keeps the last frame; show it again where it was uncovered.

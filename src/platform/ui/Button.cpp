@@ -4,7 +4,7 @@
 
 namespace jk::ui {
 
-Button::Button(Form& owner, std::string name, Control* parent) : Control(owner, std::move(name), parent) {
+Button::Button(Form& owner, std::string name, Control* parent) : PressControl(owner, std::move(name), parent) {
     setFontColor(core::kBlack);
 }
 
@@ -13,15 +13,9 @@ void Button::setCaption(std::string caption) {
     invalidate();
 }
 
-void Button::setPressed(bool pressed) {
-    if (m_pressed == pressed) return;
-    m_pressed = pressed;
-    invalidate();
-}
-
 void Button::paint(core::Bitmap& canvas, int x, int y) const {
     const look::Rect r{x, y, width(), height()};
-    if (m_pressed) {
+    if (pressed()) {
         look::fill(canvas, r, look::kFace);
         look::frame(canvas, r, look::kDarkShadow, look::kHighlight);
         look::frame(canvas, {r.left + 1, r.top + 1, r.width - 2, r.height - 2}, look::kShadow, look::kFace);
@@ -31,33 +25,13 @@ void Button::paint(core::Bitmap& canvas, int x, int y) const {
     core::FontLibrary& fonts = look::fontsOf(*this);
     const int w = look::textWidth(fonts, m_caption, font());
     const int h = look::lineHeight(fonts, font());
-    const int shift = m_pressed ? 1 : 0;
+    const int shift = pressed() ? 1 : 0;
     const int tx = x + (width() - w) / 2 + shift, ty = y + (height() - h) / 2 + shift;
     const look::TextStyle style{font(), enabled() ? fontColor() : look::kShadow, false};
     look::drawText(canvas, fonts, tx, ty, m_caption, style, {r.left + 2, r.top + 2, r.width - 4, r.height - 4});
     if (focused()) look::focusMark(canvas, {r.left + 4, r.top + 4, r.width - 8, r.height - 8}, core::kBlack);
 }
 
-void Button::mouseDown(MouseButton button, int x, int y) {
-    if (button == MouseButton::Left) {
-        m_held = true;
-        setPressed(true);
-    }
-    Control::mouseDown(button, x, y);
-}
-
-void Button::mouseMove(int x, int y) {
-    if (m_held) setPressed(x >= 0 && y >= 0 && x < width() && y < height());
-    Control::mouseMove(x, y);
-}
-
-void Button::mouseUp(MouseButton button, int x, int y) {
-    if (button == MouseButton::Left) {
-        m_held = false;
-        setPressed(false);
-    }
-    Control::mouseUp(button, x, y);
-}
 
 bool Button::keyDown(KeyCode key, KeyModifiers) {
     if (key != key::kSpace) return false;

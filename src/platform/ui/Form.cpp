@@ -137,6 +137,10 @@ void Form::dispatch(const HostEvent& event) {
         }
         break;
     case HostEvent::Type::CloseRequest: close(); break;
+    case HostEvent::Type::PointerLeave:
+        hideHint();
+        m_hintControl = nullptr;
+        break;
     default:
         trackHint(event);
         dispatchMouse(event);

@@ -59,7 +59,8 @@ struct Size {
 /// One input event. Positions are in the window's client coordinates and may lie
 /// outside it while a button is held.
 struct HostEvent {
-    enum class Type { KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest, TextInput };
+    /// PointerLeave: the pointer left the window (what it rested on is no longer under it).
+    enum class Type { KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest, TextInput, PointerLeave };
     Type type = Type::MouseMove;
     WindowId window = 0;
     KeyCode key = 0;

@@ -48,7 +48,8 @@ Layout layoutOf(Application& app, const std::string& text, MessageIcon icon, Mes
     Layout l;
     core::FontLibrary& fonts = app.fonts();
     const core::FontDescription font = dialogFont();
-    l.icon = icon != MessageIcon::None;
+    // Only the stop sign has a picture; the other kinds leave no room for one.
+    l.icon = icon == MessageIcon::Stop;
     l.lines = look::wrap(fonts, text, font, kTextWidth);
     int textWidth = 0;
     for (const std::string& line : l.lines) textWidth = std::max(textWidth, look::textWidth(fonts, line, font));
@@ -90,8 +91,7 @@ MessageBoxForm::MessageBoxForm(Application& app, const std::string& text, const 
                                MessageIcon icon, MessageButtons buttons, const Layout& l)
     : Form(app, styleOf(caption, l, text, icon, buttons)), m_buttons(buttons),
       m_answer(cancelAnswer(buttons)), m_lines(l.lines), m_textLeft(l.textLeft), m_textTop(l.textTop) {
-    // Only the stop sign has a picture of its own; the other kinds show their text alone.
-    if (icon == MessageIcon::Stop) {
+    if (l.icon) {
         m_icon = look::picture("STOPICON");
         m_iconMask = look::picture("STOPICON.mask");
     }

@@ -4,31 +4,22 @@
 // looks pressed while the left button is held over it, and the release over it
 // is its click.
 
-#include "platform/ui/Component.h"
+#include "platform/ui/PressControl.h"
 
 namespace jk::ui {
 
-class PictureButton : public Control {
+class PictureButton : public PressControl {
 public:
     PictureButton(Form& owner, std::string name, Control* parent = nullptr);
 
     /// The glyph: three images of a third of its width each (240 × 32 for an 80 × 32 button).
     const core::Bitmap& glyph() const { return m_glyph; }
     void setGlyph(core::Bitmap glyph);
-    /// True while the left button, pressed on it, is held over it.
-    bool pressed() const { return m_pressed; }
 
     void paint(core::Bitmap& canvas, int x, int y) const override;
-    void mouseDown(MouseButton button, int x, int y) override;
-    void mouseMove(int x, int y) override;
-    void mouseUp(MouseButton button, int x, int y) override;
 
 private:
-    void setPressed(bool pressed);
-
     core::Bitmap m_glyph;
-    bool m_held = false;
-    bool m_pressed = false;
 };
 
 } // namespace jk::ui
