@@ -32,6 +32,8 @@ protected:
         setenv("DISPLAY", display, 1);
         m_screen = std::make_unique<jk::test::XScreen>(m_display);
         ASSERT_TRUE(m_screen->open());
+        // Another test may have left the shared pointer where these windows appear.
+        xdotool("mousemove 0 0");
     }
     core::Pixel screenPixel(int x, int y) { return m_screen->pixel(x, y); }
     void xdotool(const std::string& args) {
