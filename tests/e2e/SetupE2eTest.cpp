@@ -31,6 +31,10 @@ protected:
         if (display.empty()) GTEST_SKIP() << "JK_TEST_DISPLAY is not set";
         onDisplay(display, "xdotool mousemove 10 10");
     }
+    // The display's one pointer is shared: leave it where a new window will not appear.
+    void TearDown() override {
+        if (!display.empty()) onDisplay(display, "xdotool mousemove 10 10");
+    }
 
     /// Starts the dialog and waits until it shows; fails the test when it does not.
     void start() {
