@@ -1,6 +1,8 @@
 #include "shell/TfrmSetup.h"
 
 #include "platform/core/Painter.h"
+#include "platform/kernel/ProfileFile.h"
+#include "platform/kernel/UserFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Bevel.h"
 #include "platform/ui/CheckBox.h"
@@ -10,11 +12,12 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ScrollBar.h"
-#include "platform/kernel/ProfileFile.h"
-#include "platform/kernel/UserFolder.h"
 #include "shell/EmbeddedArt.h"
 #include "shell/TfrmAbout.h"
 
+#include <array>
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
