@@ -3,11 +3,11 @@
 // xdotool reaches it. Without the variable these tests skip.
 
 #include "ScriptForm.h"
-#include "ScreenReader.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Timer.h"
+#include "support/XScreen.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,8 +32,10 @@ protected:
         if (!display || !*display) GTEST_SKIP() << "JK_TEST_DISPLAY is not set";
         m_display = display;
         setenv("DISPLAY", display, 1);
-        m_screen = std::make_unique<ScreenReader>(m_display);
+        m_screen = std::make_unique<jk::test::XScreen>(m_display);
         ASSERT_TRUE(m_screen->open());
+        // Another test may have left the shared pointer where these windows appear.
+        xdotool("mousemove 0 0");
     }
     core::Pixel screenPixel(int x, int y) { return m_screen->pixel(x, y); }
     void xdotool(const std::string& args) {
@@ -53,7 +55,7 @@ protected:
     }
 
     std::string m_display;
-    std::unique_ptr<ScreenReader> m_screen;
+    std::unique_ptr<jk::test::XScreen> m_screen;
 };
 
 TEST_F(SdlDisplay, AFullScreenFormCoversTheScreenAndShowsTheBitmap) {
@@ -245,7 +247,7 @@ TEST_F(SdlDisplay, TheMessageBoxAppearsAndAKeyAnswersIt) {
     const int left = (app.screenWidth() - 180) / 2, top = (app.screenHeight() - 98) / 2;
     bool seen = false;
     std::thread watcher([&] {
-        ScreenReader screen(m_display);
+        jk::test::XScreen screen(m_display);
         const auto end = std::chrono::steady_clock::now() + 5s;
         while (!seen && std::chrono::steady_clock::now() < end) {
             const core::Pixel p = screen.pixel(left + 28, top + 16);
