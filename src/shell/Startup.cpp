@@ -1,6 +1,8 @@
 #include "shell/Startup.h"
 
 #include "engine/TfrmSharewareSaver.h"
+#include "shell/TfrmAbout.h"
+#include "shell/TfrmSetup.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/SingleInstance.h"
 #include "platform/ui/Application.h"
@@ -9,6 +11,15 @@
 #include <string>
 
 namespace jk::shell {
+
+TfrmSetup& openSetup(ui::Application& app) {
+    TfrmSetup& setup = app.createForm<TfrmSetup>();
+    TfrmAbout& about = app.createForm<TfrmAbout>();
+    setup.setAboutBox(&about);
+    app.movePointer(app.screenWidth() / 2, app.screenHeight() / 2);
+    setup.show();
+    return setup;
+}
 
 Mode modeOf(std::string_view commandLine) {
     const std::string argument = kernel::firstArgument(commandLine);
@@ -30,9 +41,7 @@ int runProgram(std::string_view commandLine, const HostOpener& openHost) {
     const Mode mode = modeOf(commandLine);
     return app.execute([&app, mode] {
         if (mode == Mode::Setup) {
-            // The setup dialog and its About box are created here once they exist;
-            // until then a configure run ends as the dialog's close would.
-            app.terminate(kExitAtOnce);
+            openSetup(app);
             return;
         }
         app.createForm<engine::TfrmSharewareSaver>();

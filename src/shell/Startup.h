@@ -1,12 +1,13 @@
 #pragma once
 // The program's start-up: one copy at a time, the application's title, the
-// command line's switch choosing setup or saver, the saver window and the
-// message loop. The host is passed in, so a test runs it without a display.
+// command line's switch choosing setup or saver, the setup dialog with its
+// About box or the saver window, and the message loop. The host is passed in, so a test runs it without a display.
 
 #include <functional>
 #include <string_view>
 
 namespace jk::ui {
+class Application;
 class Host;
 }
 
@@ -15,13 +16,19 @@ namespace jk::shell {
 inline constexpr std::string_view kApplicationTitle = "SCRNSAVE:Jangleshanks - Shareware Version";
 
 inline constexpr int kExitLoopEnded = 0;    ///< the message loop ended by itself
-inline constexpr int kExitAtOnce = 1;       ///< a second copy, or the saver ended by input
+inline constexpr int kExitAtOnce = 1;       ///< a second copy, the saver ended by input, the dialog left
 inline constexpr int kExitNoDisplay = 2;    ///< no host could be opened
 
 enum class Mode { Setup, Saver };
 
+class TfrmSetup;
+
 /// Setup mode when the first argument's first two characters are a configure switch.
 Mode modeOf(std::string_view commandLine);
+
+/// The setup run's windows: the dialog (the main window), its About box hidden until
+/// the dialog asks for it, the pointer at the screen's centre, the dialog shown.
+TfrmSetup& openSetup(ui::Application& app);
 
 /// Opens the host once the single copy is held; null when there is no display (the
 /// opener has then said why).

@@ -1,8 +1,13 @@
-# The start-up (a library, so that tests run it over the headless host) and the
-# program, which lands at the top of the build folder.
-add_library(jk_startup ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp)
+# The start-up with the setup dialog and the About box (a library, so that tests
+# run them over the headless host) and the program, which lands at the top of the
+# build folder.
+add_library(jk_startup
+  ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TfrmSetup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TfrmAbout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EmbeddedArt.cpp)
 target_include_directories(jk_startup PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(jk_startup PUBLIC jk_saver jk_ui jk_kernel)
+target_link_libraries(jk_startup PUBLIC jk_saver jk_ui jk_settings jk_assets jk_kernel jk_core)
 jk_target_defaults(jk_startup)
 
 add_executable(jangleshanks ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

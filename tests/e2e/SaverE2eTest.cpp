@@ -69,11 +69,6 @@ TEST_F(SaverE2e, ASecondCopyEndsWithOneWhileTheFirstRunsOn) {
     EXPECT_EQ(first.waitExit(kEndLimit), 1);
 }
 
-TEST_F(SaverE2e, TheConfigureSwitchEndsWithOneForNow) {
-    SaverProcess setup(sandbox, display, {"/c"});
-    EXPECT_EQ(setup.waitExit(kEndLimit), 1) << setup.stderrText();
-}
-
 TEST_F(SaverE2e, ADaemonsSignalEndsLikeAKeyAndTheShutdownKeepsTheBricks) {
     // Brick play on in the first scene, so that only a shutdown that ran writes the file.
     sandbox.writeSettings({"Bounce=A", "Bricks=1", "SaveBricks=1", "Change=0"});

@@ -1,5 +1,6 @@
 // The start-up over the headless host: the single copy before anything else,
-// the dispatch, the title, and the signals that end the saver like a key.
+// the dispatch to the setup dialog or the saver, the title, and the signals
+// that end the saver like a key.
 
 #include "kernel/TempFolder.h"
 #include "platform/headless/HeadlessHost.h"
@@ -66,9 +67,34 @@ TEST_F(StartupTest, ASecondCopyEndsWithOneBeforeOpeningOrReadingAnything) {
     EXPECT_EQ(host.window(kSaverWindow), nullptr);
 }
 
-TEST_F(StartupTest, TheConfigureSwitchEndsWithOneWithoutAWindow) {
-    EXPECT_EQ(run("/c"), kExitAtOnce);
-    EXPECT_EQ(host.window(kSaverWindow), nullptr);
+TEST_F(StartupTest, TheConfigureSwitchOpensTheDialogOverTheCentredPointerAndItsCloseEndsWithOne) {
+    constexpr ui::WindowId kDialog = 1, kAbout = 2;
+    bool aboutHidden = false;
+    int pointerX = -1, pointerY = -1;
+    const int code = run("/c", [&](headless::HeadlessHost& h) {
+        aboutHidden = h.window(kAbout) && !h.window(kAbout)->visible;
+        pointerX = h.pointerX();
+        pointerY = h.pointerY();
+        h.closeRequest(kDialog);
+    });
+    EXPECT_EQ(code, kExitAtOnce);
+    ASSERT_NE(host.window(kDialog), nullptr);
+    EXPECT_EQ(host.window(kDialog)->spec.kind, ui::WindowKind::Dialog);
+    EXPECT_EQ(host.window(kDialog)->spec.caption, "Jangleshanks Screen Saver Setup");
+    EXPECT_TRUE(host.window(kDialog)->destroyed);
+    EXPECT_TRUE(aboutHidden) << "the About box is created, hidden, after the dialog";
+    EXPECT_EQ(pointerX, 160);
+    EXPECT_EQ(pointerY, 100);
+}
+
+TEST_F(StartupTest, ATerminationSignalEndsTheSetupDialogWithOneAndWritesNothing) {
+    int idles = 0;
+    const int code = run("/c", [&](headless::HeadlessHost&) {
+        if (++idles == 2) std::raise(SIGTERM);
+    });
+    EXPECT_EQ(code, kExitAtOnce);
+    EXPECT_TRUE(host.window(1)->destroyed);
+    EXPECT_FALSE(std::filesystem::exists(folder.userFolder()));
 }
 
 TEST_F(StartupTest, NoHostEndsWithTheNoDisplayCode) {

@@ -4,16 +4,21 @@
 
 #include "ScriptForm.h"
 #include "platform/sdl/SdlHost.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Timer.h"
 #include "support/XScreen.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace jk::ui::test {
 namespace {
@@ -29,6 +34,8 @@ protected:
         setenv("DISPLAY", display, 1);
         m_screen = std::make_unique<jk::test::XScreen>(m_display);
         ASSERT_TRUE(m_screen->open());
+        // Another test may have left the shared pointer where these windows appear.
+        xdotool("mousemove 0 0");
     }
     core::Pixel screenPixel(int x, int y) { return m_screen->pixel(x, y); }
     void xdotool(const std::string& args) {
@@ -158,6 +165,104 @@ TEST_F(SdlDisplay, APictureDrawnIntoTheWindowsOwnPixelsShows) {
     EXPECT_EQ(screenPixel(149, 79), 0xFF00FFu);
     EXPECT_EQ(screenPixel(150, 80), core::kBlack);
     EXPECT_EQ(screenPixel(49, 19), core::kBlack);
+}
+
+// Without a window manager nobody gives the dialog the keyboard: it takes it itself,
+// so typed text, Tab and Space reach its controls.
+TEST_F(SdlDisplay, TypedTextTabAndSpaceReachTheDialogsControls) {
+    Script s;
+    sdl::SdlHost host;
+    Application app(host);
+    auto& dialog = app.createForm<ScriptForm>(s, FormStyle::dialog("Setup", 385, 315));
+    auto& edit = dialog.add<Edit>("edtName");
+    edit.setBounds(20, 20, 110, 18);
+    edit.setMaxLength(10);
+    auto& box = dialog.add<CheckBox>("cbxBackgrounds");
+    box.setBounds(20, 50, 100, 17);
+    dialog.show();
+    ASSERT_TRUE(edit.focused());
+    xdotool("type --delay 20 'Bones'");
+    ASSERT_TRUE(pumpUntil(app, [&] { return edit.text() == "Bones"; })) << edit.text();
+    xdotool("key Tab space");
+    ASSERT_TRUE(pumpUntil(app, [&] { return box.checked(); }));
+    xdotool("key shift+Tab BackSpace");
+    ASSERT_TRUE(pumpUntil(app, [&] { return edit.text() == "Bone"; })) << edit.text();
+    // The letters were the text box's; only the Shift held over the check box reached the form.
+    EXPECT_THAT(s.log, ::testing::Each("key 16"));
+}
+
+// What the window manager reads of a dialog: its type, its icon, and the window it is
+// modal for.
+TEST_F(SdlDisplay, ADialogIsTypedAsADialogCarriesTheIconAndIsModalForItsOwner) {
+    Script owner, modal;
+    sdl::SdlHost host;
+    Application app(host);
+    auto& setup = app.createForm<ScriptForm>(owner, FormStyle::dialog("JkProbeOwner", 385, 315));
+    auto& about = app.createForm<ScriptForm>(modal, FormStyle::dialog("JkProbeModal", 272, 245));
+    setup.show();
+    std::string ownerId, modalId;
+    const auto read = [&](const std::string& command) {
+        std::string out;
+        if (FILE* pipe = popen(("DISPLAY=" + m_display + " " + command + " 2>/dev/null").c_str(), "r")) {
+            char buffer[4096];
+            while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+            pclose(pipe);
+        }
+        return out;
+    };
+    modal.key = [&](KeyCode) { about.setModalResult(kModalOk); };
+    modal.show = [&] {
+        ownerId = read("xdotool search --name '^JkProbeOwner$'");
+        modalId = read("xdotool search --name '^JkProbeModal$'");
+        // Ends the modal showing from inside it, once the properties are read.
+        xdotool("key Return");
+    };
+    // A guard, so that a key that never comes fails the test instead of hanging it.
+    auto& guard = setup.add<Timer>("guard", 5000);
+    guard.onTimer = [&](Timer&) { about.setModalResult(kModalCancel); };
+    EXPECT_EQ(about.showModal(), kModalOk);
+    ASSERT_FALSE(ownerId.empty());
+    ASSERT_FALSE(modalId.empty());
+    ownerId = std::to_string(std::stoul(ownerId));
+    modalId = std::to_string(std::stoul(modalId));
+    const std::string type = read("xprop -id " + ownerId + " _NET_WM_WINDOW_TYPE");
+    EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << type;
+    const std::string icon = read("xprop -id " + ownerId + " _NET_WM_ICON");
+    EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 100);
+    const std::string transient = read("xprop -id " + modalId + " WM_TRANSIENT_FOR");
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(ownerId));
+    EXPECT_NE(transient.find(hex), std::string::npos) << transient;
+}
+
+// The message box is a window of our own: it shows its stop sign and a key answers it.
+TEST_F(SdlDisplay, TheMessageBoxAppearsAndAKeyAnswersIt) {
+    Script s;
+    sdl::SdlHost host;
+    Application app(host);
+    auto& dialog = app.createForm<ScriptForm>(s, FormStyle::dialog("Setup", 385, 315));
+    dialog.show();
+    // A short text gives the box its least size, 180 × 98, centred; the sign's disc
+    // is red 4 pixels below its top, at (28, 16) of the box.
+    const int left = (app.screenWidth() - 180) / 2, top = (app.screenHeight() - 98) / 2;
+    bool seen = false;
+    std::thread watcher([&] {
+        jk::test::XScreen screen(m_display);
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!seen && std::chrono::steady_clock::now() < end) {
+            const core::Pixel p = screen.pixel(left + 28, top + 16);
+            seen = (p >> 16) >= 128 && (p & 0xFFFFu) == 0;
+            if (!seen) std::this_thread::sleep_for(20ms);
+        }
+        // Answered either way, so that a box that never showed cannot hang the test.
+        const std::string command = "DISPLAY=" + m_display + " xdotool key Return";
+        (void)std::system(command.c_str());
+    });
+    const MessageResult answer = app.messageBox("Bones.", "Jangleshanks", MessageIcon::Stop, MessageButtons::Ok);
+    watcher.join();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(answer, MessageResult::Ok);
+    EXPECT_TRUE(s.log.empty()) << ::testing::PrintToString(s.log);
 }
 
 TEST(SdlNoDisplay, IsAClearErrorAndNotACrash) {
