@@ -183,6 +183,7 @@ struct EditStep {
 struct EditCase {
     const char* name;
     std::string start;
+    bool selected;  // auto-select on: the focus selects the text; off, the caret is at the end
     std::vector<EditStep> steps;
     std::string expected;
     std::size_t caret;
@@ -192,31 +193,37 @@ EditStep typed(std::string utf8) { return {0, std::move(utf8)}; }
 EditStep pressed(KeyCode k) { return {k, {}}; }
 
 const std::vector<EditCase> kEditCases = {
-    {"typing goes in at the caret", "", {typed("abc")}, "abc", 3},
-    {"typing stops at ten characters", "", {typed("abcdefghijkl")}, "abcdefghij", 10},
-    {"one at a time it stops at ten too", "",
+    {"typing goes in at the caret", "", false, {typed("abc")}, "abc", 3},
+    {"typing stops at ten characters", "", false, {typed("abcdefghijkl")}, "abcdefghij", 10},
+    {"one at a time it stops at ten too", "", false,
      std::vector<EditStep>(12, typed("x")), "xxxxxxxxxx", 10},
-    {"a longer text set by the program is kept whole and refuses typing", "Constantinople",
+    {"a longer text set by the program is kept whole and refuses typing", "Constantinople", false,
      {typed("x")}, "Constantinople", 14},
-    {"deleting below eleven still leaves no room", "ABCDEFGHIJKL",
+    {"deleting below eleven still leaves no room", "ABCDEFGHIJKL", false,
      {pressed(key::kBackspace), typed("x")}, "ABCDEFGHIJK", 11},
-    {"deleting below ten makes room for one", "ABCDEFGHIJK",
+    {"deleting below ten makes room for one", "ABCDEFGHIJK", false,
      {pressed(key::kBackspace), pressed(key::kBackspace), typed("xy")}, "ABCDEFGHIx", 10},
-    {"Home then typing inserts at the start", "bc", {pressed(key::kHome), typed("a")}, "abc", 1},
-    {"Delete removes the character after the caret", "abc",
+    {"Home then typing inserts at the start", "bc", false, {pressed(key::kHome), typed("a")}, "abc", 1},
+    {"Delete removes the character after the caret", "abc", false,
      {pressed(key::kHome), pressed(key::kDelete)}, "bc", 0},
-    {"Backspace at the start does nothing", "abc",
+    {"Backspace at the start does nothing", "abc", false,
      {pressed(key::kHome), pressed(key::kBackspace)}, "abc", 0},
-    {"Delete at the end does nothing", "abc", {pressed(key::kDelete)}, "abc", 3},
-    {"Left and Right stop at the ends", "ab",
+    {"Delete at the end does nothing", "abc", false, {pressed(key::kDelete)}, "abc", 3},
+    {"Left and Right stop at the ends", "ab", false,
      {pressed(key::kRight), pressed(key::kLeft), pressed(key::kLeft), pressed(key::kLeft), typed("x")},
      "xab", 1},
-    {"End after Home", "ab", {pressed(key::kHome), pressed(key::kEnd), typed("c")}, "abc", 3},
-    {"Backspace in the middle", "abcd",
+    {"End after Home", "ab", false, {pressed(key::kHome), pressed(key::kEnd), typed("c")}, "abc", 3},
+    {"Backspace in the middle", "abcd", false,
      {pressed(key::kLeft), pressed(key::kLeft), pressed(key::kBackspace)}, "acd", 1},
-    {"a Latin-1 letter arrives as its Latin-1 byte", "", {typed("Jos\xC3\xA9")}, "Jos\xE9", 4},
-    {"characters beyond Latin-1 are refused, the rest kept", "",
+    {"a Latin-1 letter arrives as its Latin-1 byte", "", false, {typed("Jos\xC3\xA9")}, "Jos\xE9", 4},
+    {"characters beyond Latin-1 are refused, the rest kept", "", false,
      {typed("\xE2\x82\xAC"), typed("a\xE2\x82\xAC" "b"), typed("\xF0\x9F\x92\x80")}, "ab", 2},
+    {"with auto-select the focus selects the text and typing replaces it", " ", true, {typed("Bob")}, "Bob", 3},
+    {"a longer text selected is replaced whole", "Constantinople", true, {typed("x")}, "x", 1},
+    {"Backspace on the selection empties the box", "abc", true, {pressed(key::kBackspace)}, "", 0},
+    {"Delete on the selection empties the box", "abc", true, {pressed(key::kDelete)}, "", 0},
+    {"Left ends the selection at its start", "abc", true, {pressed(key::kLeft), typed("x")}, "xabc", 1},
+    {"Right ends the selection at its end", "abc", true, {pressed(key::kRight), typed("x")}, "abcx", 4},
 };
 
 TEST(EditControl, KeysAndTypingEditTheTextWithinTheTypingLimit) {
@@ -227,8 +234,10 @@ TEST(EditControl, KeysAndTypingEditTheTextWithinTheTypingLimit) {
         edit.setBounds(10, 10, 110, 18);
         edit.setMaxLength(10);
         edit.setText(c.start);
+        edit.setAutoSelect(c.selected);
         d.start();
         ASSERT_TRUE(edit.focused());
+        EXPECT_EQ(edit.allSelected(), c.selected && !c.start.empty());
         for (const EditStep& s : c.steps) s.key ? d.key(s.key) : d.type(s.text);
         EXPECT_EQ(edit.text(), c.expected);
         EXPECT_EQ(edit.caret(), c.caret);
@@ -255,6 +264,15 @@ TEST(EditControl, OnlyEnterAndEscapePassToTheFormAndTypedTextNeedsTheFocus) {
     ASSERT_TRUE(edit.focused());
     d.type("abc");
     EXPECT_EQ(edit.text(), "abc");
+    // With auto-select, Tab into the box selects its text; a press there places the caret.
+    edit.setAutoSelect(true);
+    d.key(key::kTab);
+    d.key(key::kTab);
+    EXPECT_TRUE(edit.allSelected());
+    d.click(15, 15);
+    EXPECT_TRUE(edit.focused());
+    EXPECT_FALSE(edit.allSelected());
+    EXPECT_EQ(edit.caret(), 0u);
 }
 
 TEST(Latin1, TypedTextKeepsOnlyPrintableLatin1Characters) {
@@ -560,6 +578,80 @@ TEST(PictureControl, AHandlerDrawsIntoItsBitmapAndTheFormShowsIt) {
     d.click(11, 11);  // a disabled tile takes no click, and still shows its picture
     EXPECT_EQ(tile.tag(), -1);
     EXPECT_EQ(d.shown(10, 10), look::kShadow);
+}
+
+// The ink of a label: the bounding box of the pixels in a colour, in control coordinates.
+struct Ink {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+};
+Ink inkOf(const Dialog& d, const Control& c, core::Pixel color) {
+    Ink ink;
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x)
+            if (d.shown(c.formLeft() + x, c.formTop() + y) == color) {
+                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+TEST(LabelControl, AlignsWrapsUnderlinesAndTakesItsColourAtAnyTime) {
+    Dialog d;
+    auto& label = d.form.add<Label>("Label5");
+    label.setBounds(10, 10, 100, 40);
+    label.setCaption("Few");
+    d.start();
+    const Ink left = inkOf(d, label, core::kWhite);
+    ASSERT_GE(left.right, 0) << "no text drawn";
+    EXPECT_LE(left.left, 1);
+    label.setAlignment(Alignment::Right);
+    d.pump();
+    const Ink right = inkOf(d, label, core::kWhite);
+    EXPECT_GE(right.right, 97);
+    label.setAlignment(Alignment::Center);
+    d.pump();
+    const Ink centre = inkOf(d, label, core::kWhite);
+    EXPECT_LE(std::abs(centre.left - (99 - centre.right)), 3);
+    EXPECT_LT(centre.bottom, 15);  // one line
+
+    label.setFontColor(core::rgb(255, 0, 0));
+    d.pump();
+    EXPECT_EQ(inkOf(d, label, core::kWhite).right, -1);
+    EXPECT_EQ(inkOf(d, label, core::rgb(255, 0, 0)).right, centre.right);
+
+    label.setCaption("Do you wanna play with your building blocks?");
+    label.setWordWrap(true);
+    d.pump();
+    const Ink wrapped = inkOf(d, label, core::rgb(255, 0, 0));
+    EXPECT_GT(wrapped.bottom, 15);  // a second line
+    EXPECT_LE(wrapped.right, 99);
+
+    // Underlined: one row of the first line is ink from end to end of the text.
+    label.setWordWrap(false);
+    label.setAlignment(Alignment::Left);
+    label.setCaption("Died");
+    d.pump();
+    const Ink plain = inkOf(d, label, core::rgb(255, 0, 0));
+    label.setUnderline(true);
+    d.pump();
+    int longest = 0;
+    for (int y = 0; y < 15; ++y) {
+        int run = 0;
+        for (int x = 0; x < 100; ++x) run += d.shown(10 + x, 10 + y) == core::rgb(255, 0, 0);
+        longest = std::max(longest, run);
+    }
+    EXPECT_GE(longest, plain.right - plain.left);
+}
+
+TEST(LabelControl, WrappingBreaksAtSpacesAndLineBreaksAndKeepsALongWordWhole) {
+    Dialog d;
+    core::FontLibrary& fonts = d.app.fonts();
+    const core::FontDescription font = dialogFont();
+    const int w = look::textWidth(fonts, "Do you wanna", font);
+    EXPECT_THAT(look::wrap(fonts, "Do you wanna play", font, w), ElementsAre("Do you wanna", "play"));
+    EXPECT_THAT(look::wrap(fonts, "Skullduggeryyyyyyy is", font, 10), ElementsAre("Skullduggeryyyyyyy", "is"));
+    EXPECT_THAT(look::wrap(fonts, "one\ntwo", font, 1000), ElementsAre("one", "two"));
+    EXPECT_THAT(look::wrap(fonts, "", font, 1000), ElementsAre(""));
 }
 
 // Pixel maps: '.' the black ground, 'g' dark grey, 'w' white.

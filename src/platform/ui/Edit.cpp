@@ -10,6 +10,8 @@ namespace {
 
 // Text starts this far inside the border.
 constexpr int kInset = 4;
+// The ground of selected text.
+constexpr core::Pixel kSelection = core::rgb(0, 0, 128);
 
 } // namespace
 
@@ -18,7 +20,22 @@ Edit::Edit(Form& owner, std::string name, Control* parent) : Control(owner, std:
 void Edit::setText(std::string text) {
     m_text = std::move(text);
     m_caret = m_text.size();
+    m_allSelected = false;
     invalidate();
+}
+
+void Edit::selectAll() {
+    m_allSelected = !m_text.empty();
+    m_caret = m_text.size();
+    invalidate();
+}
+
+bool Edit::eraseSelection() {
+    if (!m_allSelected) return false;
+    m_allSelected = false;
+    m_text.clear();
+    m_caret = 0;
+    return true;
 }
 
 void Edit::setColor(core::Pixel color) {
@@ -45,8 +62,13 @@ void Edit::paint(core::Bitmap& canvas, int x, int y) const {
     if (caretX < m_scroll) m_scroll = caretX;
     const int textLeft = x + kInset - m_scroll, textTop = y + (height() - lineHeight) / 2;
     const look::TextStyle style{font(), enabled() ? fontColor() : look::kShadow, false};
+    const bool selection = m_allSelected && focused();
+    if (selection) {
+        const int w = look::textWidth(fonts, m_text, font());
+        look::fill(canvas, look::Rect{textLeft, textTop, w, lineHeight}, kSelection);
+    }
     look::drawText(canvas, fonts, textLeft, textTop, m_text, style, inside);
-    if (focused()) look::fill(canvas, {textLeft + caretX, textTop, 1, lineHeight}, fontColor());
+    if (focused() && !selection) look::fill(canvas, {textLeft + caretX, textTop, 1, lineHeight}, fontColor());
 }
 
 void Edit::mouseDown(MouseButton button, int x, int y) {
@@ -61,12 +83,29 @@ void Edit::mouseDown(MouseButton button, int x, int y) {
             if (d < bestDistance) best = i, bestDistance = d;
         }
         m_caret = best;
+        m_allSelected = false;
         invalidate();
     }
     Control::mouseDown(button, x, y);
 }
 
 bool Edit::keyDown(KeyCode key, KeyModifiers) {
+    if (m_allSelected) {
+        switch (key) {
+        case key::kBackspace: case key::kDelete:
+            eraseSelection();
+            changed();
+            return true;
+        // Left and Right end the selection at its start and its end.
+        case key::kLeft: case key::kHome: m_caret = 0; break;
+        case key::kRight: case key::kEnd: m_caret = m_text.size(); break;
+        case key::kReturn: case key::kEscape: return false;
+        default: return true;
+        }
+        m_allSelected = false;
+        invalidate();
+        return true;
+    }
     switch (key) {
     case key::kBackspace:
         if (m_caret > 0) {
@@ -94,6 +133,7 @@ bool Edit::keyDown(KeyCode key, KeyModifiers) {
 }
 
 void Edit::textInput(std::string_view latin1) {
+    eraseSelection();
     // The limit holds typing back only; a longer text the program set stays whole.
     std::size_t room = m_maxLength == 0 ? latin1.size()
                        : m_text.size() >= m_maxLength ? 0
@@ -105,6 +145,10 @@ void Edit::textInput(std::string_view latin1) {
     changed();
 }
 
-void Edit::focusChanged(bool) { invalidate(); }
+void Edit::focusChanged(bool focused) {
+    if (focused && m_autoSelect) selectAll();
+    else m_allSelected = false;
+    invalidate();
+}
 
 } // namespace jk::ui
