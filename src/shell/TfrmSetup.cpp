@@ -236,6 +236,8 @@ void TfrmSetup::addDeathNoticePanel() {
         edit.setBounds(112, line.top, 110, 18);
         edit.setMaxLength(kTypingLimit);
         edit.setColor(core::kBlack);
+        // Tabbing into a box selects its text, so typing replaces the stored blank.
+        edit.setAutoSelect(true);
         *line.target = &edit;
     }
 
