@@ -31,7 +31,7 @@ constexpr int kTagUnselected = -1;
 constexpr int kPanelBevelWidth = 2;
 constexpr std::size_t kTypingLimit = 10;
 
-struct TileSpec {
+struct TileRow {
     std::string_view name;
     int left, top;
     std::string_view hint;
@@ -40,7 +40,7 @@ struct TileSpec {
 
 // Only the space hoppers and the joggers exist as scenes; the other ten tiles are
 // shown with their hints so the user sees what might come.
-constexpr std::array<TileSpec, kTileCount> kTileSpecs{{
+constexpr std::array<TileRow, kTileCount> kTileRows{{
     {"imgBounce", 16, 16, "Space Hoppers", true},
     {"imgJog", 76, 16, "Jogging", true},
     {"imgCycle", 137, 16, "Unicycles - Unavailable", false},
@@ -55,7 +55,7 @@ constexpr std::array<TileSpec, kTileCount> kTileSpecs{{
     {"imgRandom", 318, 80, "Random Hell - Unavailable", false},
 }};
 
-struct LabelSpec {
+struct LabelRow {
     std::string_view name;
     int left, top, width, height;
     std::string_view caption;
@@ -77,11 +77,11 @@ ui::FormStyle dialogStyle() {
     return style;
 }
 
-ui::Label& addLabel(ui::Form& form, const LabelSpec& spec, ui::Control* parent = nullptr) {
-    auto& label = form.add<ui::Label>(std::string(spec.name), parent);
-    label.setBounds(spec.left, spec.top, spec.width, spec.height);
-    label.setCaption(std::string(spec.caption));
-    label.setAlignment(spec.alignment);
+ui::Label& addLabel(ui::Form& form, const LabelRow& row, ui::Control* parent = nullptr) {
+    auto& label = form.add<ui::Label>(std::string(row.name), parent);
+    label.setBounds(row.left, row.top, row.width, row.height);
+    label.setCaption(std::string(row.caption));
+    label.setAlignment(row.alignment);
     return label;
 }
 
@@ -142,14 +142,14 @@ TfrmSetup::TfrmSetup(ui::Application& app) : ui::Form(app, dialogStyle()) {
 TfrmSetup::~TfrmSetup() = default;
 
 void TfrmSetup::addTiles() {
-    for (std::size_t i = 0; i < kTileSpecs.size(); ++i) {
-        const TileSpec& spec = kTileSpecs[i];
-        auto& tile = add<ui::Picture>(std::string(spec.name));
-        tile.setBitmap(tilePicture(spec.name));
-        tile.setBounds(spec.left, spec.top, 48, 48);
+    for (std::size_t i = 0; i < kTileRows.size(); ++i) {
+        const TileRow& row = kTileRows[i];
+        auto& tile = add<ui::Picture>(std::string(row.name));
+        tile.setBitmap(tilePicture(row.name));
+        tile.setBounds(row.left, row.top, 48, 48);
         tile.setTag(kTagUnselected);
-        tile.setHint(std::string(spec.hint));
-        tile.setEnabled(spec.enabled);
+        tile.setHint(std::string(row.hint));
+        tile.setEnabled(row.enabled);
         tile.onClick = [this](ui::Control& sender) { imgBounceClick(sender); };
         tile.onMouseMove = [this](ui::Control&, int, int) { imgBounceMouseMove(); };
         m_tiles[i] = &tile;
@@ -218,7 +218,7 @@ void TfrmSetup::addDeathNoticePanel() {
     title.setUnderline(true);
 
     struct Line {
-        LabelSpec label;
+        LabelRow label;
         std::string_view edit;
         int top;
         ui::Edit** target;
@@ -236,6 +236,8 @@ void TfrmSetup::addDeathNoticePanel() {
         edit.setBounds(112, line.top, 110, 18);
         edit.setMaxLength(kTypingLimit);
         edit.setColor(core::kBlack);
+        // Tabbing into a box selects its text, so typing replaces the stored blank.
+        edit.setAutoSelect(true);
         *line.target = &edit;
     }
 

@@ -222,7 +222,8 @@ TEST_F(SetupE2e, TheDialogAndTheBoxShowTheirFramesPanelsHintAndContactLines) {
                                std::to_string(box->x + 8 + 40 + x) + " " +
                                std::to_string(box->y + 8 + 168 + 7));
         const core::Bitmap held = shot(*box, name);
-        onDisplay(display, "xdotool mouseup 1");
+        // Released far outside the box: the captured release still reaches the line.
+        onDisplay(display, "xdotool mousemove 1270 710 sleep 0.1 mouseup 1");
         return held;
     };
     const core::Bitmap left = holdOnCredits(20, "about-contacts-first-red");
@@ -234,7 +235,8 @@ TEST_F(SetupE2e, TheDialogAndTheBoxShowTheirFramesPanelsHintAndContactLines) {
     EXPECT_TRUE(has(right, 8 + 72, 8 + 80 + 24, 153, 15, 0xFF0000u)) << "the second line is not red";
     sleepMs(200);
     const core::Bitmap released = shot(*box, "about-released");
-    EXPECT_FALSE(has(released, 8, 8 + 80 + 8, 257, 40, 0xFF0000u)) << "the release left the panel";
+    EXPECT_FALSE(has(released, 8, 8 + 80 + 8, 257, 40, 0xFF0000u))
+        << "a release outside the box left the panel shown";
 
     clickAt(*box, 143, 225);
     ASSERT_TRUE(waitFor("About", false));

@@ -380,12 +380,19 @@ TEST_F(SetupDialogTest, TypedTextReachesTheBoxesUpToTenCharactersAndOkWritesIt) 
              typeText("Bonaparte Skullworth");
          },
          [&] { host.keyDown(kDialogWindow, ui::key::kTab); },
-         [&] { typeText("!"); },  // the long text from the file refuses more typing
+         [&] {
+             host.keyDown(kDialogWindow, ui::key::kEnd);
+             typeText("!");  // the long text from the file refuses more typing
+         },
+         // Tabbing in selects the box's text, so what is typed replaces the blank.
+         [&] { host.keyDown(kDialogWindow, ui::key::kTab); },
+         [&] { typeText("1899"); },
          [&] { click(dialog("btnDeathCancel")); },
          clickOk()});
     const Written w = written();
     EXPECT_EQ(w.at("DeathNotice1"), "Bonaparte ");
     EXPECT_EQ(w.at("DeathNotice2"), "A surname far longer than ten");
+    EXPECT_EQ(w.at("DeathNotice3"), "1899");
     EXPECT_EQ(w.at("DeathNotice"), "0");
 }
 
