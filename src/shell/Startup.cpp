@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Signals.h"
 
+#include <cstdio>
 #include <string>
 
 namespace jk::shell {
@@ -17,7 +18,15 @@ Mode modeOf(std::string_view commandLine) {
 
 int runProgram(std::string_view commandLine, const HostOpener& openHost) {
     kernel::SingleInstanceLock lock;
-    if (!lock.acquire()) return kExitAtOnce;
+    switch (lock.acquire()) {
+    case kernel::LockResult::Held: break;
+    case kernel::LockResult::OtherCopy: return kExitAtOnce;
+    case kernel::LockResult::Unavailable:
+        // Better two copies than none: the saver still runs, and says why once.
+        std::fprintf(stderr, "jangleshanks: no single-copy lock (%s); running anyway\n",
+                     lock.reason().c_str());
+        break;
+    }
 
     ui::Host* host = openHost();
     if (!host) return kExitNoDisplay;

@@ -1,6 +1,8 @@
 # The start-up (a library, so that tests run it over the headless host) and the
 # program, which lands at the top of the build folder.
-add_library(jk_startup ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp)
+add_library(jk_startup ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp ${CMAKE_CURRENT_LIST_DIR}/SaverOptions.cpp)
+# --version prints the project's own version.
+target_compile_definitions(jk_startup PRIVATE JK_VERSION="${PROJECT_VERSION}")
 target_include_directories(jk_startup PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(jk_startup PUBLIC jk_saver jk_ui jk_kernel)
 jk_target_defaults(jk_startup)

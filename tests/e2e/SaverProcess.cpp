@@ -73,6 +73,9 @@ std::map<std::string, std::string> Sandbox::environment(const std::string& displ
     }
     env["XDG_CONFIG_HOME"] = (m_path / "config").string();
     env["XDG_RUNTIME_DIR"] = (m_path / "runtime").string();
+    // The single-copy lock ignores the folders: a scope of its own keeps this copy
+    // clear of a real saver and of other test runs of the same user.
+    env["JANGLESHANKS_LOCK_SCOPE"] = m_path.string();
     env.erase("HOME");  // nothing may fall back to the real home folder
     if (display.empty()) env.erase("DISPLAY");
     else env["DISPLAY"] = display;

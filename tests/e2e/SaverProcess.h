@@ -14,7 +14,8 @@
 
 namespace jk::e2e {
 
-/// A private folder with config/ (XDG_CONFIG_HOME) and runtime/ (XDG_RUNTIME_DIR).
+/// A private folder with config/ (XDG_CONFIG_HOME) and runtime/ (XDG_RUNTIME_DIR),
+/// whose path is also the scope of the single-copy lock.
 class Sandbox {
 public:
     Sandbox();

@@ -18,14 +18,10 @@ namespace {
 
 class StartupTest : public ::testing::Test {
 protected:
-    StartupTest() {
-        const auto runtime = folder.path() / "runtime";
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    }
-    ~StartupTest() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+    // A lock scope of the test's own, so that the copies of the tests beside it and a
+    // real saver of the same user never refuse it.
+    StartupTest() { ::setenv("JANGLESHANKS_LOCK_SCOPE", folder.path().c_str(), 1); }
+    ~StartupTest() override { ::unsetenv("JANGLESHANKS_LOCK_SCOPE"); }
 
     void writeSettings(const std::string& lines) {
         testing::writeBytes(folder.userFolder() / "Control.ini",
@@ -56,7 +52,7 @@ TEST(StartupMode, OnlyTheFirstArgumentsFirstTwoCharactersChooseSetup) {
 
 TEST_F(StartupTest, ASecondCopyEndsWithOneBeforeOpeningOrReadingAnything) {
     kernel::SingleInstanceLock first;
-    ASSERT_TRUE(first.acquire());
+    ASSERT_EQ(first.acquire(), kernel::LockResult::Held);
     writeSettings("Change=zz\n");  // would show a message box if it were read
     for (const char* line : {"", "/c"}) {
         EXPECT_EQ(run(line), kExitAtOnce) << line;
