@@ -37,9 +37,11 @@ private:
 
 class SaverProcess {
 public:
-    /// Starts the program with the arguments; stderr goes to a file in the sandbox.
+    /// Starts the program with the arguments and any further environment variables;
+    /// stderr goes to a file in the sandbox.
     SaverProcess(const Sandbox& sandbox, const std::string& display,
-                 const std::vector<std::string>& args = {});
+                 const std::vector<std::string>& args = {},
+                 const std::map<std::string, std::string>& moreEnvironment = {});
     ~SaverProcess();  // kills and reaps a child still running
     SaverProcess(const SaverProcess&) = delete;
     SaverProcess& operator=(const SaverProcess&) = delete;

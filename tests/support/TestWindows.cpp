@@ -65,6 +65,10 @@ void TestWindows::resize(std::uint64_t window, int width, int height) {
     }
 }
 
+void TestWindows::retainWindows() {
+    if (Display* d = dpy(m_display)) XSetCloseDownMode(d, RetainPermanent);
+}
+
 void TestWindows::destroy(std::uint64_t window) {
     if (Display* d = dpy(m_display)) {
         XDestroyWindow(d, static_cast<Window>(window));

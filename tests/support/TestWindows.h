@@ -32,6 +32,9 @@ public:
     std::vector<std::uint64_t> topLevel();
     void resize(std::uint64_t window, int width, int height);
     void destroy(std::uint64_t window);
+    /// Keeps the windows made so far when this connection closes (as a daemon's outlive
+    /// nothing of ours, but a test may need to hang up first).
+    void retainWindows();
 
 private:
     void* m_display = nullptr;
