@@ -1,6 +1,7 @@
 #include "engine/Motion.h"
 
 #include "scene/Arith16.h"
+#include "engine/ChangedRegion.h"
 #include "engine/FrameComposer.h"
 #include "scene/SaverWindow.h"
 #include "platform/core/Random.h"
@@ -177,6 +178,34 @@ OutlineDraw outlineOf(const SaverWindow& window) {
     return {findNumberedPicture(window, "imgLogoMask", o.Tag), o.Left, o.Top, o.Width, o.Height};
 }
 
+ShownFrame::Drawn drawnOf(const SpriteDraw& d) { return {{d.x, d.y, d.w, d.h}, d.view, d.sx}; }
+ShownFrame::Drawn drawnOf(const OutlineDraw& o) {
+    if (o.mask == nullptr) return {};
+    return {{o.x, o.y, o.w, o.h}, o.mask, 0};
+}
+
+/// What this frame must compose and show: every actor's and the outline's rectangle as
+/// shown last and as drawn now, or all of it when the window's picture cannot be built on
+/// or the changes cover most of it anyway.
+ChangedRegion changedRegion(const SceneState& s, const ShownFrame& now) {
+    const ShownFrame& before = s.Shown;
+    ChangedRegion region(s.FrameBitmap.width(), s.FrameBitmap.height());
+    if (before.stale || before.width != now.width || before.height != now.height) {
+        region.composeAll();
+        return region;
+    }
+    // A transfer drawn again from the same picture column at the same place shows the
+    // same pixels; where something else changes under or over it, that change's own
+    // rectangle has it composed again.
+    const auto add = [&](const ShownFrame::Drawn& then, const ShownFrame::Drawn& drawn) {
+        if (then != drawn) region.addMove(then.rect, drawn.rect);
+    };
+    for (std::size_t i = 0; i < now.actors.size(); ++i) add(before.actors[i], now.actors[i]);
+    add(before.outline, now.outline);
+    if (region.coversMost()) region.composeAll();
+    return region;
+}
+
 } // namespace
 
 const core::Bitmap* findNumberedPicture(const SaverWindow& window, std::string_view prefix,
@@ -198,19 +227,29 @@ void subControlSkeleton(SaverWindow& window) {
     // each one at once, composed band by band while the band is in the cache.
     std::array<SpriteDraw, kActorSlots> sprites;
     std::size_t drawn = 0;
+    ShownFrame now{{}, {}, s.FrameBitmap.width(), s.FrameBitmap.height(), false};
     for (int i = 0; i <= kLastSlot; ++i) {
         // Only states of the sprite table are ever set; anything else is left alone
         // rather than read past the table.
         if (!inSpriteTable(s.ActorState[i])) continue;
-        if (spriteOf(window, i, sprites[drawn])) ++drawn;
+        if (spriteOf(window, i, sprites[drawn])) {
+            now.actors[static_cast<std::size_t>(i)] = drawnOf(sprites[drawn]);
+            ++drawn;
+        }
         moveActor(s, rng, i);
     }
     collisionPass(s);
     directionPass(s, rng);
 
-    composeFrame(window.frameTarget(), s.BackdropBitmap, std::span(sprites.data(), drawn),
-                 outlineOf(window));
-    window.presentFrame(s.FrameBitmap, s.FrameLeft, s.FrameTop);
+    // The frame bitmap keeps the frame shown last; only where something was drawn then
+    // or is drawn now does it differ from this tick's whole composition.
+    const OutlineDraw outline = outlineOf(window);
+    now.outline = drawnOf(outline);
+    const ChangedRegion region = changedRegion(s, now);
+    composeFrame(s.FrameBitmap.view(), s.BackdropBitmap, std::span(sprites.data(), drawn), outline,
+                 region.rects());
+    s.Shown = now;
+    window.presentFrame(s.FrameBitmap, s.FrameLeft, s.FrameTop, region.rects());
     // Realising the shared palette has nothing to do on a true-colour frame: the
     // pictures were turned into the frame's own pixel format when they were loaded.
 }

@@ -95,20 +95,9 @@ int TfrmSharewareSaver::showCursor(bool show) { return application().showCursor(
 
 void TfrmSharewareSaver::setCursor(int number) { application().setCursor(number); }
 
-core::BitmapView TfrmSharewareSaver::frameTarget() {
-    // Composing into the window's own pixels saves copying the whole frame once more to
-    // show it; the frame bitmap then keeps only its size.
-    SceneState& s = state();
-    const core::BitmapView window =
-        drawTarget(s.FrameLeft, s.FrameTop, s.FrameBitmap.width(), s.FrameBitmap.height());
-    m_frameInWindow = !window.empty();
-    return m_frameInWindow ? window : s.FrameBitmap.view();
-}
-
-void TfrmSharewareSaver::presentFrame(const core::Bitmap& frame, int x, int y) {
-    if (m_frameInWindow) presentTarget(x, y, frame.width(), frame.height());
-    else present(frame, x, y);
-    m_frameInWindow = false;
+void TfrmSharewareSaver::presentFrame(const core::Bitmap& frame, int x, int y,
+                                      std::span<const core::Rect> changed) {
+    present(frame, x, y, changed);
 }
 
 std::filesystem::path TfrmSharewareSaver::brickFilePath() const {
@@ -211,6 +200,12 @@ void TfrmSharewareSaver::FormDestroy() {
     if (s.BrickPlayMode && s.SaveBricks) scenery::subWriteBrickFile(*this);
     s.FrameBitmap = core::Bitmap();
     s.BackdropBitmap = core::Bitmap();
+}
+
+void TfrmSharewareSaver::FormExpose() {
+    // The frame bitmap still holds the whole frame: rather than a blank repaint, the next
+    // tick composes and shows all of it.
+    requestWholeFrame(state());
 }
 
 void TfrmSharewareSaver::Timer1Timer() {

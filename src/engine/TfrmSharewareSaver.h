@@ -36,8 +36,8 @@ public:
     const core::Bitmap* findPicture(std::string_view name) const override;
     int showCursor(bool show) override;
     void setCursor(int number) override;
-    core::BitmapView frameTarget() override;
-    void presentFrame(const core::Bitmap& frame, int x, int y) override;
+    void presentFrame(const core::Bitmap& frame, int x, int y,
+                      std::span<const core::Rect> changed) override;
     core::RandomSource& random() override { return m_random; }
     core::FontLibrary& fonts() override { return m_fonts; }
     std::filesystem::path brickFilePath() const override;
@@ -45,6 +45,7 @@ public:
 protected:
     void FormCreate() override;
     void FormDestroy() override;
+    void FormExpose() override;
     void FormKeyDown(ui::KeyCode key) override;
     void FormClick() override;
     void FormMouseDown(ui::MouseButton button, int x, int y) override;
@@ -59,7 +60,6 @@ private:
     void endSaver();
 
     ui::Timer* m_timer1 = nullptr;
-    bool m_frameInWindow = false;  ///< this tick's frame went straight into the window
     core::ProgramRandom m_random;
     core::FontLibrary m_fonts;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // A saver window for tests: hand-made pictures by name, a pointer counter, a
-// record of presented frames and a scripted generator that hands out queued
+// record of presented frames (the picture the presented rectangles add up to) and
+// a scripted generator that hands out queued
 // draws, failing the test when a draw's range is not the expected one or when
 // the script runs dry.
 
@@ -13,7 +14,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <algorithm>
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,11 +46,20 @@ public:
     }
     int showCursor(bool show) override { return show ? ++m_cursorCount : --m_cursorCount; }
     void setCursor(int number) override { m_cursor = number; }
-    void presentFrame(const core::Bitmap& frame, int x, int y) override {
+    void presentFrame(const core::Bitmap& frame, int x, int y,
+                      std::span<const core::Rect> changed) override {
         ++m_presented;
         m_presentX = x;
         m_presentY = y;
-        if (m_keepFrames) m_lastPresented = frame;
+        m_changed.assign(changed.begin(), changed.end());
+        if (!m_keepFrames) return;
+        // Only what is presented reaches the picture, as on a window that keeps its pixels.
+        if (m_lastPresented.width() != frame.width() || m_lastPresented.height() != frame.height())
+            m_lastPresented = core::Bitmap(frame.width(), frame.height());
+        for (const core::Rect& r : changed)
+            for (int row = r.y; row < r.bottom(); ++row)
+                std::copy(frame.row(row) + r.x, frame.row(row) + r.right(),
+                          m_lastPresented.row(row) + r.x);
     }
     core::RandomSource& random() override { return m_random; }
     core::FontLibrary& fonts() override {
@@ -68,7 +80,10 @@ public:
     int presentedCount() const { return m_presented; }
     int presentX() const { return m_presentX; }
     int presentY() const { return m_presentY; }
+    /// The picture that every presented rectangle so far adds up to (with kept frames).
     const core::Bitmap& lastPresented() const { return m_lastPresented; }
+    /// The rectangles of the last present.
+    const std::vector<core::Rect>& lastChanged() const { return m_changed; }
 
 private:
     std::map<std::string, core::Bitmap, std::less<>> m_pictures;
@@ -82,6 +97,7 @@ private:
     int m_presentY = 0;
     bool m_keepFrames = false;
     core::Bitmap m_lastPresented;
+    std::vector<core::Rect> m_changed;
 };
 
 } // namespace jk::test

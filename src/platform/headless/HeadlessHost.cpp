@@ -31,6 +31,10 @@ void HeadlessHost::closeRequest(ui::WindowId window) {
     push({HostEvent::Type::CloseRequest, window, 0, ui::MouseButton::Left, 0, 0});
 }
 
+void HeadlessHost::expose(ui::WindowId window) {
+    push({HostEvent::Type::Expose, window, 0, ui::MouseButton::Left, 0, 0});
+}
+
 HeadlessHost::Window* HeadlessHost::find(ui::WindowId id) {
     const auto it = m_windows.find(id);
     return it == m_windows.end() || it->second.destroyed ? nullptr : &it->second;
@@ -101,17 +105,30 @@ void HeadlessHost::warpPointer(int x, int y) {
 }
 
 void HeadlessHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) {
+    const core::Rect whole{0, 0, bitmap.width(), bitmap.height()};
+    present(window, bitmap, x, y, std::span(&whole, 1));
+}
+
+void HeadlessHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                           std::span<const core::Rect> rects) {
     Window* w = find(window);
     if (!w) return;
     ++w->presents;
     w->lastX = x;
     w->lastY = y;
-    const int x0 = std::max(0, -x), y0 = std::max(0, -y);
-    const int x1 = std::min(bitmap.width(), w->shown.width() - x);
-    const int y1 = std::min(bitmap.height(), w->shown.height() - y);
-    if (x0 >= x1) return;
-    for (int row = y0; row < y1; ++row)
-        std::copy(bitmap.row(row) + x0, bitmap.row(row) + x1, w->shown.row(y + row) + x + x0);
+    w->lastRects.clear();
+    const core::Rect client{0, 0, w->shown.width(), w->shown.height()};
+    const core::Rect source{0, 0, bitmap.width(), bitmap.height()};
+    for (const core::Rect& r : rects) {
+        const core::Rect from = core::intersection(r, source);
+        const core::Rect to = core::intersection({from.x + x, from.y + y, from.w, from.h}, client);
+        if (to.empty()) continue;
+        w->lastRects.push_back(to);
+        for (int row = to.y; row < to.bottom(); ++row) {
+            const core::Pixel* in = bitmap.row(row - y) + (to.x - x);
+            std::copy(in, in + to.w, w->shown.row(row) + to.x);
+        }
+    }
 }
 
 ui::MessageResult HeadlessHost::messageBox(const std::string& text, const std::string& caption,

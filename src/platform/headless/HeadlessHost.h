@@ -28,6 +28,8 @@ public:
         core::Bitmap shown;      ///< the client area as last presented
         int lastX = 0, lastY = 0;  ///< where the last bitmap went
         int presents = 0;
+        /// What the last present copied, clipped to the window, in window coordinates.
+        std::vector<core::Rect> lastRects;
     };
     struct Message {
         std::string text, caption;
@@ -43,6 +45,8 @@ public:
     void mouseMove(ui::WindowId window, int x, int y);
     void mouseUp(ui::WindowId window, ui::MouseButton button, int x, int y);
     void closeRequest(ui::WindowId window);
+    /// The window was uncovered or got new pixels: its picture stays, the form is told.
+    void expose(ui::WindowId window);
     void advance(std::uint64_t ms) { m_now += ms; }
     /// Called when the loop would wait with nothing queued; a script injects the next input
     /// here. Unset, or when it queues nothing, waiting simply moves the clock on.
@@ -74,6 +78,8 @@ public:
     void showPointer(bool visible) override { m_pointerVisible = visible; }
     void warpPointer(int x, int y) override;
     void present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) override;
+    void present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                 std::span<const core::Rect> rects) override;
     /// None: every frame is presented from its bitmap, so that what a window shows is a copy
     /// a test can compare with the bitmap it came from.
     core::BitmapView drawTarget(ui::WindowId, int, int, int, int) override { return {}; }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -71,11 +72,30 @@ struct SdlHost::Impl {
     std::map<ui::WindowId, Texture> textures;
     std::vector<SDL_Cursor*> cursors;  // id n is cursors[n - 1]
     std::set<ui::WindowId> surfaced;   // windows shown through their surface
+    // Each window's surface at its last present: a new one holds none of the earlier
+    // presents, so the first present into it shows the whole bitmap.
+    std::map<ui::WindowId, SDL_Surface*> lastSurface;
 
     SDL_Window* window(ui::WindowId id) const { return id ? SDL_GetWindowFromID(id) : nullptr; }
-    void presentSurface(SDL_Window* w, const core::Bitmap& b, int x, int y);
+    void presentSurface(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x, int y,
+                        std::span<const core::Rect> rects);
+    /// An uncovered window or a new window surface, told to the form as Expose.
+    std::optional<HostEvent> exposeEvent(const SDL_WindowEvent& e);
     void presentTexture(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x, int y);
 };
+
+std::optional<HostEvent> SdlHost::Impl::exposeEvent(const SDL_WindowEvent& e) {
+    if (e.event == SDL_WINDOWEVENT_EXPOSED) {
+        // The surface keeps the last frame; show it again at once where it was uncovered,
+        // before the form presents anew.
+        SDL_Window* w = window(e.windowID);
+        if (w && surfaced.count(e.windowID)) SDL_UpdateWindowSurface(w);
+    } else if (e.event != SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // A new size means a new surface with none of the earlier presents in it.
+        return std::nullopt;
+    }
+    return HostEvent{HostEvent::Type::Expose, e.windowID, 0, ui::MouseButton::Left, 0, 0};
+}
 
 SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
     m_impl->options = options;
@@ -141,6 +161,7 @@ void SdlHost::destroyWindow(ui::WindowId window) {
         m_impl->textures.erase(it);
     }
     m_impl->surfaced.erase(window);
+    m_impl->lastSurface.erase(window);
     if (SDL_Window* w = m_impl->window(window)) SDL_DestroyWindow(w);
 }
 
@@ -179,11 +200,7 @@ std::optional<HostEvent> SdlHost::pollEvent() {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 return HostEvent{HostEvent::Type::CloseRequest, e.window.windowID, 0,
                                  ui::MouseButton::Left, 0, 0};
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                // The surface keeps the last frame; show it again where it was uncovered.
-                SDL_Window* w = m_impl->window(e.window.windowID);
-                if (w && m_impl->surfaced.count(e.window.windowID)) SDL_UpdateWindowSurface(w);
-            }
+            if (auto exposed = m_impl->exposeEvent(e.window)) return exposed;
             break;
         default: break;
         }
@@ -233,33 +250,60 @@ void SdlHost::showPointer(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : 
 
 void SdlHost::warpPointer(int x, int y) { SDL_WarpMouseGlobal(x, y); }
 
-void SdlHost::Impl::presentSurface(SDL_Window* w, const core::Bitmap& b, int x, int y) {
+namespace {
+
+/// A rectangle of the bitmap shown at (x, y), cut to the bitmap and to the window: X11's
+/// update of a rectangle with a negative corner comes out wrong, so none is ever passed.
+SDL_Rect windowPart(const core::Rect& r, const core::Bitmap& b, int x, int y, int surfaceW,
+                    int surfaceH) {
+    const core::Rect from = core::intersection(r, {0, 0, b.width(), b.height()});
+    const core::Rect to =
+        core::intersection({from.x + x, from.y + y, from.w, from.h}, {0, 0, surfaceW, surfaceH});
+    return {to.x, to.y, to.w, to.h};
+}
+
+} // namespace
+
+void SdlHost::Impl::presentSurface(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x,
+                                   int y, std::span<const core::Rect> rects) {
     SDL_Surface* s = SDL_GetWindowSurface(w);
     if (!s) return;
-    SDL_Rect dst{std::max(x, 0), std::max(y, 0), 0, 0};
-    dst.w = std::min(x + b.width(), s->w) - dst.x;
-    dst.h = std::min(y + b.height(), s->h) - dst.y;
-    if (dst.w <= 0 || dst.h <= 0) return;
-    const int sx = dst.x - x, sy = dst.y - y;
+    surfaced.insert(id);
+    const core::Rect whole{0, 0, b.width(), b.height()};
+    SDL_Surface*& last = lastSurface[id];
+    if (last != s) rects = std::span(&whole, 1);
+    last = s;
+
+    std::vector<SDL_Rect> parts;
+    parts.reserve(rects.size());
+    for (const core::Rect& r : rects) {
+        const SDL_Rect part = windowPart(r, b, x, y, s->w, s->h);
+        if (part.w > 0 && part.h > 0) parts.push_back(part);
+    }
+    if (parts.empty()) return;
     if (sameLayout(s->format->format)) {
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
         auto* pixels = static_cast<Uint8*>(s->pixels);
-        const std::size_t bytes = static_cast<std::size_t>(dst.w) * 4;
-        for (int row = 0; row < dst.h; ++row)
-            std::memcpy(pixels + static_cast<std::ptrdiff_t>(dst.y + row) * s->pitch + dst.x * 4,
-                        b.row(sy + row) + sx, bytes);
+        for (const SDL_Rect& part : parts) {
+            const std::size_t bytes = static_cast<std::size_t>(part.w) * 4;
+            for (int row = part.y; row < part.y + part.h; ++row)
+                std::memcpy(pixels + static_cast<std::ptrdiff_t>(row) * s->pitch + part.x * 4,
+                            b.row(row - y) + (part.x - x), bytes);
+        }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     } else {
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<core::Pixel*>(b.data()), b.width(), b.height(), 32, b.stride() * 4,
             SDL_PIXELFORMAT_RGB888);
         if (!src) return;
-        SDL_Rect from{sx, sy, dst.w, dst.h};
-        SDL_Rect to = dst;
-        SDL_BlitSurface(src, &from, s, &to);
+        for (const SDL_Rect& part : parts) {
+            SDL_Rect from{part.x - x, part.y - y, part.w, part.h};
+            SDL_Rect to = part;
+            SDL_BlitSurface(src, &from, s, &to);
+        }
         SDL_FreeSurface(src);
     }
-    SDL_UpdateWindowSurfaceRects(w, &dst, 1);
+    SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size()));
 }
 
 void SdlHost::Impl::presentTexture(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x,
@@ -289,13 +333,17 @@ void SdlHost::Impl::presentTexture(ui::WindowId id, SDL_Window* w, const core::B
 }
 
 void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) {
+    const core::Rect whole{0, 0, bitmap.width(), bitmap.height()};
+    present(window, bitmap, x, y, std::span(&whole, 1));
+}
+
+void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                      std::span<const core::Rect> rects) {
     SDL_Window* w = m_impl->window(window);
     if (!w || bitmap.empty()) return;
+    // The texture is drawn whole each time, so it takes the whole bitmap.
     if (m_impl->options.useTexture) m_impl->presentTexture(window, w, bitmap, x, y);
-    else {
-        m_impl->surfaced.insert(window);
-        m_impl->presentSurface(w, bitmap, x, y);
-    }
+    else m_impl->presentSurface(window, w, bitmap, x, y, rects);
 }
 
 core::BitmapView SdlHost::drawTarget(ui::WindowId window, int x, int y, int width, int height) {

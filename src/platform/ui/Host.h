@@ -3,10 +3,12 @@
 // display (the SDL host) or the test host. Everything the forms, timers and
 // cursors need of a screen passes through here, and nothing else does.
 
+#include "platform/core/Rect.h"
 #include "platform/ui/Input.h"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace jk::core {
@@ -44,9 +46,10 @@ enum class MessageButtons { Ok, OkCancel, YesNo };
 enum class MessageResult { Ok, Cancel, Yes, No };
 
 /// One input event. Positions are in the window's client coordinates and may lie
-/// outside it while a button is held.
+/// outside it while a button is held. Expose: the window was uncovered or got new
+/// pixels of its own, so what was presented before may no longer show.
 struct HostEvent {
-    enum class Type { KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest };
+    enum class Type { KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest, Expose };
     Type type = Type::MouseMove;
     WindowId window = 0;
     KeyCode key = 0;
@@ -86,6 +89,10 @@ public:
     /// Copies a bitmap into the window's client area with its top-left corner at
     /// (x, y); what falls outside is clipped, the rest of the window is kept.
     virtual void present(WindowId window, const core::Bitmap& bitmap, int x, int y) = 0;
+    /// The same for the rectangles of the bitmap only (bitmap coordinates, no two
+    /// overlapping); the rest of the window keeps what it showed.
+    virtual void present(WindowId window, const core::Bitmap& bitmap, int x, int y,
+                         std::span<const core::Rect> rects) = 0;
     /// The window's own pixels under a width × height picture at (x, y), when they are in
     /// the bitmap format and the picture lies wholly inside the client area: drawing there
     /// and calling presentTarget shows it without copying it. Empty otherwise.
