@@ -95,9 +95,22 @@ int TfrmSharewareSaver::showCursor(bool show) { return application().showCursor(
 
 void TfrmSharewareSaver::setCursor(int number) { application().setCursor(number); }
 
+core::BitmapView TfrmSharewareSaver::frameTarget() {
+    // Composing into the window's own pixels saves copying the changed parts once more to
+    // show them; the frame bitmap then keeps only its size. Those pixels hold the frame
+    // shown last for as long as the window keeps its surface.
+    SceneState& s = state();
+    const core::BitmapView window =
+        drawTarget(s.FrameLeft, s.FrameTop, s.FrameBitmap.width(), s.FrameBitmap.height());
+    m_frameInWindow = !window.empty();
+    return m_frameInWindow ? window : s.FrameBitmap.view();
+}
+
 void TfrmSharewareSaver::presentFrame(const core::Bitmap& frame, int x, int y,
                                       std::span<const core::Rect> changed) {
-    present(frame, x, y, changed);
+    if (m_frameInWindow) presentTarget(x, y, changed);
+    else present(frame, x, y, changed);
+    m_frameInWindow = false;
 }
 
 std::filesystem::path TfrmSharewareSaver::brickFilePath() const {
@@ -203,8 +216,7 @@ void TfrmSharewareSaver::FormDestroy() {
 }
 
 void TfrmSharewareSaver::FormExpose() {
-    // The frame bitmap still holds the whole frame: rather than a blank repaint, the next
-    // tick composes and shows all of it.
+    // Rather than a blank repaint, the next tick composes and shows the whole frame.
     requestWholeFrame(state());
 }
 

@@ -36,6 +36,7 @@ public:
     const core::Bitmap* findPicture(std::string_view name) const override;
     int showCursor(bool show) override;
     void setCursor(int number) override;
+    core::BitmapView frameTarget() override;
     void presentFrame(const core::Bitmap& frame, int x, int y,
                       std::span<const core::Rect> changed) override;
     core::RandomSource& random() override { return m_random; }
@@ -60,6 +61,7 @@ private:
     void endSaver();
 
     ui::Timer* m_timer1 = nullptr;
+    bool m_frameInWindow = false;  ///< this tick's frame went straight into the window
     core::ProgramRandom m_random;
     core::FontLibrary m_fonts;
 };

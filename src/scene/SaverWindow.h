@@ -35,8 +35,13 @@ public:
     virtual int showCursor(bool show) = 0;
     /// Makes a registered cursor number the program's pointer shape.
     virtual void setCursor(int number) = 0;
-    /// Shows the rectangles (frame coordinates) of the frame that changed since the last
-    /// one shown, the frame's top-left corner at (x, y); the rest of the window stays.
+    /// Where this tick's frame is composed: the frame bitmap, or straight into the window
+    /// where it can take the frame as it is. Pixels it held last tick are built on; other
+    /// pixels get the whole frame. presentFrame follows and shows it.
+    virtual core::BitmapView frameTarget() { return m_state.FrameBitmap.view(); }
+    /// Shows the rectangles (frame coordinates) of the frame, composed into frameTarget,
+    /// that changed since the last one shown, the frame's top-left corner at (x, y); the
+    /// rest of the window stays.
     virtual void presentFrame(const core::Bitmap& frame, int x, int y,
                               std::span<const core::Rect> changed) = 0;
     /// The program's one generator.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace jk::scene {
 
@@ -38,11 +39,14 @@ struct PackedStrip {
     const core::Bitmap* mask = nullptr;
     const core::Bitmap* view = nullptr;
     std::optional<core::PackedSprite> packed;  ///< none when the pair cannot be packed
+    /// Per frame, as found: the part of the frame's rectangle that drawing it changes.
+    std::vector<std::optional<core::Rect>> changedParts;
 };
 
 /// Where the frame now in the window drew each actor and the outline: what the next
-/// frame has to cover again. Stale means the window's picture cannot be built on (the
-/// first tick, a new backdrop, an uncovered or new window surface): compose and show it all.
+/// frame has to cover again, if it is composed into the same pixels. Stale means the
+/// window's picture cannot be built on (the first tick, a new backdrop, an uncovered or
+/// new window surface): compose and show it all.
 struct ShownFrame {
     /// One transfer as drawn: where, and which picture's column; equal ones drew equal pixels.
     struct Drawn {
@@ -53,7 +57,9 @@ struct ShownFrame {
     };
     std::array<Drawn, kActorSlots> actors{};
     Drawn outline;
-    int width = 0, height = 0;  ///< the frame's size then
+    /// The pixels it was composed into.
+    const core::Pixel* target = nullptr;
+    int width = 0, height = 0, stride = 0;
     bool stale = true;
 };
 

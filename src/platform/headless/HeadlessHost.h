@@ -83,7 +83,7 @@ public:
     /// None: every frame is presented from its bitmap, so that what a window shows is a copy
     /// a test can compare with the bitmap it came from.
     core::BitmapView drawTarget(ui::WindowId, int, int, int, int) override { return {}; }
-    void presentTarget(ui::WindowId, int, int, int, int) override {}
+    void presentTarget(ui::WindowId, int, int, std::span<const core::Rect>) override {}
     ui::Size screenSize() const override { return m_screen; }
     ui::MessageResult messageBox(const std::string& text, const std::string& caption,
                                  ui::MessageIcon icon, ui::MessageButtons buttons) override;

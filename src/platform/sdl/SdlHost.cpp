@@ -252,14 +252,21 @@ void SdlHost::warpPointer(int x, int y) { SDL_WarpMouseGlobal(x, y); }
 
 namespace {
 
-/// A rectangle of the bitmap shown at (x, y), cut to the bitmap and to the window: X11's
-/// update of a rectangle with a negative corner comes out wrong, so none is ever passed.
-SDL_Rect windowPart(const core::Rect& r, const core::Bitmap& b, int x, int y, int surfaceW,
-                    int surfaceH) {
-    const core::Rect from = core::intersection(r, {0, 0, b.width(), b.height()});
-    const core::Rect to =
-        core::intersection({from.x + x, from.y + y, from.w, from.h}, {0, 0, surfaceW, surfaceH});
-    return {to.x, to.y, to.w, to.h};
+/// The rectangles of a picture shown at (x, y), cut to the picture (when its bounds are
+/// given) and to the window, empty ones left out: X11's update of a rectangle with a
+/// negative corner comes out wrong, so none is ever passed.
+std::vector<SDL_Rect> windowParts(std::span<const core::Rect> rects,
+                                  std::optional<core::Rect> picture, int x, int y, int windowW,
+                                  int windowH) {
+    std::vector<SDL_Rect> parts;
+    parts.reserve(rects.size());
+    for (const core::Rect& r : rects) {
+        const core::Rect from = picture ? core::intersection(r, *picture) : r;
+        const core::Rect to = core::intersection({from.x + x, from.y + y, from.w, from.h},
+                                                 {0, 0, windowW, windowH});
+        if (!to.empty()) parts.push_back({to.x, to.y, to.w, to.h});
+    }
+    return parts;
 }
 
 } // namespace
@@ -274,12 +281,7 @@ void SdlHost::Impl::presentSurface(ui::WindowId id, SDL_Window* w, const core::B
     if (last != s) rects = std::span(&whole, 1);
     last = s;
 
-    std::vector<SDL_Rect> parts;
-    parts.reserve(rects.size());
-    for (const core::Rect& r : rects) {
-        const SDL_Rect part = windowPart(r, b, x, y, s->w, s->h);
-        if (part.w > 0 && part.h > 0) parts.push_back(part);
-    }
+    const std::vector<SDL_Rect> parts = windowParts(rects, whole, x, y, s->w, s->h);
     if (parts.empty()) return;
     if (sameLayout(s->format->format)) {
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
@@ -359,12 +361,14 @@ core::BitmapView SdlHost::drawTarget(ui::WindowId window, int x, int y, int widt
     return core::BitmapView(reinterpret_cast<core::Pixel*>(first), width, height, s->pitch / 4);
 }
 
-void SdlHost::presentTarget(ui::WindowId window, int x, int y, int width, int height) {
+void SdlHost::presentTarget(ui::WindowId window, int x, int y,
+                            std::span<const core::Rect> rects) {
     SDL_Window* w = m_impl->window(window);
-    if (!w || width <= 0 || height <= 0) return;
+    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+    if (!s) return;
     m_impl->surfaced.insert(window);
-    SDL_Rect r{x, y, width, height};
-    SDL_UpdateWindowSurfaceRects(w, &r, 1);
+    std::vector<SDL_Rect> parts = windowParts(rects, std::nullopt, x, y, s->w, s->h);
+    if (!parts.empty()) SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size()));
 }
 
 ui::Size SdlHost::screenSize() const {

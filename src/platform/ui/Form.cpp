@@ -77,7 +77,12 @@ core::BitmapView Form::drawTarget(int x, int y, int width, int height) {
 }
 
 void Form::presentTarget(int x, int y, int width, int height) {
-    if (m_window != 0) m_app.host().presentTarget(m_window, x, y, width, height);
+    const core::Rect whole{0, 0, width, height};
+    presentTarget(x, y, std::span(&whole, 1));
+}
+
+void Form::presentTarget(int x, int y, std::span<const core::Rect> rects) {
+    if (m_window != 0) m_app.host().presentTarget(m_window, x, y, rects);
 }
 
 Component* Form::findComponent(std::string_view name) const {

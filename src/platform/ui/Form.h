@@ -78,6 +78,8 @@ public:
     core::BitmapView drawTarget(int x, int y, int width, int height);
     /// Shows what was drawn into that drawTarget.
     void presentTarget(int x, int y, int width, int height);
+    /// Shows only those rectangles of it (picture coordinates); see Host::presentTarget.
+    void presentTarget(int x, int y, std::span<const core::Rect> rects);
     /// Asks for the form to be painted again (background, FormPaint, visible controls).
     void invalidate() { m_dirty = true; }
 

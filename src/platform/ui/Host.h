@@ -97,8 +97,10 @@ public:
     /// the bitmap format and the picture lies wholly inside the client area: drawing there
     /// and calling presentTarget shows it without copying it. Empty otherwise.
     virtual core::BitmapView drawTarget(WindowId window, int x, int y, int width, int height) = 0;
-    /// Shows what was drawn into the drawTarget of that rectangle.
-    virtual void presentTarget(WindowId window, int x, int y, int width, int height) = 0;
+    /// Shows the rectangles (picture coordinates, no two overlapping) of what was drawn into
+    /// the drawTarget of a picture at (x, y); the rest of the window keeps what it showed.
+    virtual void presentTarget(WindowId window, int x, int y,
+                               std::span<const core::Rect> rects) = 0;
 
     virtual Size screenSize() const = 0;
     /// Shows a message box and waits for its answer.
