@@ -33,6 +33,7 @@ struct RunCase {
     const char* letters;     ///< the scenes in turn
     bool brickPlay;
     int ticks;
+    bool intoWindow = false;  ///< composed into the window's own memory, which is replaced now and then
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -113,7 +114,9 @@ TEST_P(ChangedFrames, ShowTheSamePicturesAsWholeFramesTickByTick) {
     Twin whole(c, fonts);
     const std::int64_t frameArea = std::int64_t{c.width} * c.height;
     int partialTicks = 0, heldTicks = 0, brickScenes = 0;
+    if (c.intoWindow) changed.window.composeIntoWindow(7);
     for (int tick = 0; tick < c.ticks; ++tick) {
+        if (c.intoWindow && tick % 97 == 50) changed.window.newWindowMemory();
         oneTick(changed, tick, false);
         oneTick(whole, tick, true);
         const SceneState& s = changed.window.state();
@@ -152,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"Bricks", 800, 600, 11, "AG", true, 300},
                     RunCase{"TinyScreen", 48, 36, 11, kEveryScene, true, 600},
                     RunCase{"NarrowScreen", 120, 700, 50, kEveryScene, false, 300},
-                    RunCase{"LargeScreen", 1920, 1080, 50, kEveryScene, true, 120}),
+                    RunCase{"LargeScreen", 1920, 1080, 50, kEveryScene, true, 120},
+                    RunCase{"IntoWindowMemory", 640, 480, 11, kEveryScene, true, 400, true}),
     [](const testing::TestParamInfo<RunCase>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -46,6 +46,11 @@ public:
     }
     int showCursor(bool show) override { return show ? ++m_cursorCount : --m_cursorCount; }
     void setCursor(int number) override { m_cursor = number; }
+    core::BitmapView frameTarget() override {
+        if (m_window.empty()) return SaverWindow::frameTarget();
+        const core::Bitmap& frame = state().FrameBitmap;
+        return core::BitmapView(m_window.data(), frame.width(), frame.height(), m_window.width());
+    }
     void presentFrame(const core::Bitmap& frame, int x, int y,
                       std::span<const core::Rect> changed) override {
         ++m_presented;
@@ -56,9 +61,10 @@ public:
         // Only what is presented reaches the picture, as on a window that keeps its pixels.
         if (m_lastPresented.width() != frame.width() || m_lastPresented.height() != frame.height())
             m_lastPresented = core::Bitmap(frame.width(), frame.height());
+        const core::BitmapView from = frameTarget();
         for (const core::Rect& r : changed)
             for (int row = r.y; row < r.bottom(); ++row)
-                std::copy(frame.row(row) + r.x, frame.row(row) + r.right(),
+                std::copy(from.row(row) + r.x, from.row(row) + r.right(),
                           m_lastPresented.row(row) + r.x);
     }
     core::RandomSource& random() override { return m_random; }
@@ -72,6 +78,24 @@ public:
     ScriptedRandom& script() { return m_random; }
     void setFonts(core::FontLibrary* fonts) { m_fonts = fonts; }
     void setBrickFilePath(std::filesystem::path path) { m_brickFile = std::move(path); }
+    /// Has frames composed into memory of the window's own, as a window surface whose rows
+    /// are pad pixels longer than the frame's, instead of into the frame bitmap.
+    void composeIntoWindow(int pad) {
+        const core::Bitmap& frame = state().FrameBitmap;
+        m_window = core::Bitmap(frame.width() + pad, frame.height());
+    }
+    /// Gives the window new memory full of noise, as a new window surface does: none of the
+    /// earlier presents show any more, only what is presented from the new memory.
+    void newWindowMemory() {
+        core::Bitmap fresh(m_window.width(), m_window.height());
+        for (int y = 0; y < fresh.height(); ++y)
+            for (int x = 0; x < fresh.width(); ++x)
+                fresh.at(x, y) = static_cast<core::Pixel>((x * 7919 + y * 104729) & 0xFFFFFF);
+        m_window = std::move(fresh);  // the old memory is gone while the new one is made
+        for (int y = 0; y < m_lastPresented.height(); ++y)
+            std::copy(m_window.row(y), m_window.row(y) + m_lastPresented.width(),
+                      m_lastPresented.row(y));
+    }
     /// Keeps a copy of every presented frame (off by default: big frames cost a copy).
     void keepPresentedFrames(bool keep) { m_keepFrames = keep; }
 
@@ -98,6 +122,7 @@ private:
     bool m_keepFrames = false;
     core::Bitmap m_lastPresented;
     std::vector<core::Rect> m_changed;
+    core::Bitmap m_window;  ///< the window's own memory, when frames are composed there
 };
 
 } // namespace jk::test
