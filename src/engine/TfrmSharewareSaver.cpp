@@ -3,6 +3,7 @@
 #include "Assets.h"
 #include "scene/Arith16.h"
 #include "engine/Motion.h"
+#include "engine/PixelScale.h"
 #include "engine/SaverInput.h"
 #include "engine/SceneCycle.h"
 #include "platform/core/Png.h"
@@ -19,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace jk::engine {
 
@@ -144,8 +146,15 @@ void TfrmSharewareSaver::setCursor(int number) {
 }
 
 core::BitmapView TfrmSharewareSaver::frameTarget() {
-    // Composing into the window's own pixels saves copying the whole frame once more to
-    // show it; the frame bitmap then keeps only its size.
+    // Scaled, the frame is composed in its own bitmap, which keeps the last one, and
+    // each changed part is enlarged into the window when it is shown.
+    if (m_scale > 1) {
+        m_frameInWindow = false;
+        return state().FrameBitmap.view();
+    }
+    // Composing into the window's own pixels saves copying the changed parts once more to
+    // show them; the frame bitmap then keeps only its size. Those pixels hold the frame
+    // shown last for as long as the window keeps its surface.
     SceneState& s = state();
     const core::BitmapView window =
         drawTarget(s.FrameLeft, s.FrameTop, s.FrameBitmap.width(), s.FrameBitmap.height());
@@ -153,10 +162,40 @@ core::BitmapView TfrmSharewareSaver::frameTarget() {
     return m_frameInWindow ? window : s.FrameBitmap.view();
 }
 
-void TfrmSharewareSaver::presentFrame(const core::Bitmap& frame, int x, int y) {
-    if (m_frameInWindow) presentTarget(x, y, frame.width(), frame.height());
-    else present(frame, x, y);
+void TfrmSharewareSaver::presentFrame(const core::Bitmap& frame, int x, int y,
+                                      std::span<const core::Rect> changed) {
+    if (m_scale > 1) presentEnlarged(frame, x, y, changed);
+    else if (m_frameInWindow) presentTarget(x, y, changed);
+    else present(frame, x, y, changed);
     m_frameInWindow = false;
+}
+
+void TfrmSharewareSaver::presentEnlarged(const core::Bitmap& frame, int x, int y,
+                                         std::span<const core::Rect> changed) {
+    const int s = m_scale;
+    std::vector<core::Rect> shown;
+    shown.reserve(changed.size());
+    for (const core::Rect& part : changed) {
+        const core::Rect r = core::intersection(part, {0, 0, frame.width(), frame.height()});
+        if (r.empty()) continue;
+        const core::Rect to{(x + r.x) * s, (y + r.y) * s, r.w * s, r.h * s};
+        // Straight into the window's pixels where it offers them, else through a copy.
+        if (const core::BitmapView target = drawTarget(to.x, to.y, to.w, to.h); !target.empty()) {
+            enlarge(target, frame, r, s);
+            shown.push_back(to);
+        } else {
+            core::Bitmap copy(to.w, to.h);
+            enlarge(copy.view(), frame, r, s);
+            present(copy, to.x, to.y);
+        }
+    }
+    if (!shown.empty()) presentTarget(0, 0, shown);
+}
+
+int TfrmSharewareSaver::sceneCoordinate(int windowCoordinate) const {
+    // Rounded down, so that the pixels left of and above the window map outside it too.
+    const int q = windowCoordinate / m_scale;
+    return windowCoordinate % m_scale < 0 ? q - 1 : q;
 }
 
 std::filesystem::path TfrmSharewareSaver::brickFilePath() const {
@@ -267,6 +306,11 @@ void TfrmSharewareSaver::FormDestroy() {
     s.BackdropBitmap = core::Bitmap();
 }
 
+void TfrmSharewareSaver::FormExpose() {
+    // Rather than a blank repaint, the next tick composes and shows the whole frame.
+    requestWholeFrame(state());
+}
+
 void TfrmSharewareSaver::Timer1Timer() {
     m_timer1->setEnabled(false);
     countTickAndChangeScene(*this);
@@ -292,6 +336,7 @@ void TfrmSharewareSaver::FormResize(int width, int height) {
     makeBitmaps();
     giveActorsFirstValues();
     s.TickCount = s.SceneTicks;
+    requestWholeFrame(s);
 }
 
 void TfrmSharewareSaver::FormKeyDown(ui::KeyCode) {
@@ -302,16 +347,19 @@ void TfrmSharewareSaver::FormClick() {
     if (saverClick(*this)) endSaver();
 }
 
+// The scene sees the pointer in its own pixels, which are s × s of the screen's.
 void TfrmSharewareSaver::FormMouseDown(ui::MouseButton button, int x, int y) {
-    if (saverMouseDown(*this, engineButton(button), wrap16(x), wrap16(y))) endSaver();
+    if (saverMouseDown(*this, engineButton(button), wrap16(sceneCoordinate(x)), wrap16(sceneCoordinate(y))))
+        endSaver();
 }
 
 void TfrmSharewareSaver::FormMouseMove(int x, int y) {
-    if (saverMouseMove(*this, wrap16(x), wrap16(y))) endSaver();
+    if (saverMouseMove(*this, wrap16(sceneCoordinate(x)), wrap16(sceneCoordinate(y)))) endSaver();
 }
 
 void TfrmSharewareSaver::FormMouseUp(ui::MouseButton button, int x, int y) {
-    if (saverMouseUp(*this, engineButton(button), wrap16(x), wrap16(y))) endSaver();
+    if (saverMouseUp(*this, engineButton(button), wrap16(sceneCoordinate(x)), wrap16(sceneCoordinate(y))))
+        endSaver();
 }
 
 } // namespace jk::engine

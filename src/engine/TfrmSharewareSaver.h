@@ -56,7 +56,8 @@ public:
     int showCursor(bool show) override;
     void setCursor(int number) override;
     core::BitmapView frameTarget() override;
-    void presentFrame(const core::Bitmap& frame, int x, int y) override;
+    void presentFrame(const core::Bitmap& frame, int x, int y,
+                      std::span<const core::Rect> changed) override;
     core::RandomSource& random() override { return m_random; }
     core::FontLibrary& fonts() override { return m_fonts; }
     std::filesystem::path brickFilePath() const override;
@@ -64,6 +65,7 @@ public:
 protected:
     void FormCreate() override;
     void FormDestroy() override;
+    void FormExpose() override;
     void FormKeyDown(ui::KeyCode key) override;
     void FormClick() override;
     void FormMouseDown(ui::MouseButton button, int x, int y) override;
@@ -76,6 +78,11 @@ private:
     void applySettings();
     /// The two black bitmaps at the scene's size for the window as it is now.
     void makeBitmaps();
+    /// Shows the changed parts of the frame enlarged by the scale.
+    void presentEnlarged(const core::Bitmap& frame, int x, int y,
+                         std::span<const core::Rect> changed);
+    /// A window pixel's row or column in the scene.
+    int sceneCoordinate(int windowCoordinate) const;
     void giveActorsFirstValues();
     /// Ends the program at once with exit code 1; the shutdown still runs.
     void endSaver();

@@ -3,6 +3,7 @@
 // (input left to its owner, the pointer left alone, its size followed, every scene
 // running in a settings dialog's small preview).
 
+#include "engine/PixelScale.h"
 #include "engine/TfrmSharewareSaver.h"
 #include "kernel/TempFolder.h"
 #include "platform/headless/HeadlessHost.h"
@@ -75,7 +76,7 @@ protected:
 TEST_F(SaverPlacementTest, TheSceneTakesTheWindowsSizeDividedByTheScale) {
     struct Case {
         const char* name;
-        std::vector<ui::Rect> monitors;
+        std::vector<core::Rect> monitors;
         int scale;  // the --scale option; 0 is the default
         ui::Size scene;
         int shownScale;
@@ -99,6 +100,40 @@ TEST_F(SaverPlacementTest, TheSceneTakesTheWindowsSizeDividedByTheScale) {
         EXPECT_EQ(saver.scale(), c.shownScale);
         EXPECT_EQ(s.ActorX[0], c.scene.width) << "the actors wait at the scene's right edge";
     }
+}
+
+TEST_F(SaverPlacementTest, AScaledSceneIsShownEnlargedTickAfterTick) {
+    writeSettings(folder, {"Bounce=AB", "Change=2"});
+    headless::HeadlessHost host({{0, 0, 3840, 2160}});
+    ui::Application app(host);
+    auto& saver = app.createForm<TfrmSharewareSaver>();
+    ASSERT_EQ(saver.scale(), 2);
+    const SceneState& s = saver.state();
+    const auto* window = host.window(saver.window());
+    core::Bitmap expected(3840, 2160);
+    // The first ticks show the whole frame, the later ones only what changed, and a
+    // scene change the whole frame again: the window is always the frame, doubled.
+    for (const int ticks : {1, 1, 5, 250}) {
+        SCOPED_TRACE(::testing::Message() << "after " << ticks << " more ticks");
+        tick(host, app, ticks);
+        enlargeReference(expected.view(), s.FrameBitmap, {0, 0, 1920, 1080}, 2);
+        EXPECT_TRUE(window->shown == expected);
+    }
+}
+
+TEST_F(SaverPlacementTest, ScaledThePointerIsMeasuredInScenePixels) {
+    headless::HeadlessHost host({{0, 0, 3840, 2160}});
+    ui::Application app(host);
+    auto& saver = app.createForm<TfrmSharewareSaver>();
+    ASSERT_EQ(saver.scale(), 2);
+    host.mouseMove(saver.window(), 1001, 801);  // the origin: scene pixel (500, 400)
+    host.mouseMove(saver.window(), 1011, 791);  // (505, 395): five scene pixels away
+    app.processMessages();
+    EXPECT_FALSE(app.ending());
+    EXPECT_EQ(saver.state().MouseOriginX, 500);
+    EXPECT_EQ(saver.state().MouseOriginY, 400);
+    host.mouseMove(saver.window(), 1012, 801);  // six scene pixels
+    EXPECT_EQ(app.run(), 1);
 }
 
 TEST_F(SaverPlacementTest, InHackModeInputNeverEndsTheSaverAndThePointerIsLeftAlone) {

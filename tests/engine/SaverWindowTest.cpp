@@ -265,5 +265,39 @@ TEST_F(SaverWindowTest, TheFirstTickChangesTheSceneAndShowsItsFrame) {
     EXPECT_EQ(s.TickCount, 1);
 }
 
+// On the window, frames after the first show only their changed rectangles and still
+// add up to the frame; an uncovered window gets the whole frame at the next tick.
+TEST_F(SaverWindowTest, LaterTicksShowOnlyWhatChangedAndAnExposeShowsAllAgain) {
+    // A screen where the sprites cover little, whatever the scene drew.
+    headless::HeadlessHost bigHost(1920, 1080);
+    ui::Application bigApp(bigHost);
+    TfrmSharewareSaver& saver = bigApp.createForm<TfrmSharewareSaver>();
+    const SceneState& s = saver.state();
+    const auto* shown = bigHost.window(saver.window());
+    const auto tick = [&] {
+        bigHost.advance(kTickIntervalMs);
+        bigApp.processMessages();
+    };
+    const auto area = [&] {
+        std::int64_t sum = 0;
+        for (const core::Rect& r : shown->lastRects) sum += r.area();
+        return sum;
+    };
+    const std::int64_t whole = std::int64_t{s.FrameBitmap.width()} * s.FrameBitmap.height();
+    tick();
+    EXPECT_EQ(area(), whole) << "the first tick shows everything";
+    int partial = 0;
+    for (int i = 0; i < 30; ++i) {
+        tick();
+        ASSERT_EQ(shown->shown, s.FrameBitmap) << "tick " << i;
+        if (area() < whole / 2) ++partial;
+    }
+    EXPECT_GT(partial, 20);
+    bigHost.expose(saver.window());
+    tick();
+    EXPECT_EQ(shown->lastRects, (std::vector<core::Rect>{{0, 0, 1920, 1080}}));
+    EXPECT_EQ(shown->shown, s.FrameBitmap);
+}
+
 } // namespace
 } // namespace jk::engine

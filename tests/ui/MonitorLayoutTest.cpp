@@ -15,8 +15,8 @@ namespace {
 TEST(MonitorLayout, OneRectangleHoldsEveryMonitor) {
     struct Case {
         const char* name;
-        std::vector<Rect> monitors;
-        Rect covering;
+        std::vector<core::Rect> monitors;
+        core::Rect covering;
     };
     const std::vector<Case> cases{
         {"none", {}, {0, 0, 0, 0}},

@@ -9,12 +9,12 @@ namespace jk::headless {
 using ui::HostEvent;
 
 HeadlessHost::HeadlessHost(int screenWidth, int screenHeight)
-    : HeadlessHost(std::vector<ui::Rect>{{0, 0, screenWidth, screenHeight}}) {}
+    : HeadlessHost(std::vector<core::Rect>{{0, 0, screenWidth, screenHeight}}) {}
 
-HeadlessHost::HeadlessHost(const std::vector<ui::Rect>& monitors)
+HeadlessHost::HeadlessHost(const std::vector<core::Rect>& monitors)
     : m_bounds(ui::coveringBounds(monitors)) {
-    if (m_bounds.width <= 0 || m_bounds.height <= 0) m_bounds = {0, 0, 1, 1};
-    m_screen = {m_bounds.width, m_bounds.height};
+    if (m_bounds.w <= 0 || m_bounds.h <= 0) m_bounds = {0, 0, 1, 1};
+    m_screen = {m_bounds.w, m_bounds.h};
 }
 
 void HeadlessHost::push(HostEvent event) { m_events.push_back(event); }
@@ -50,6 +50,10 @@ void HeadlessHost::resize(ui::WindowId window, int width, int height) {
 
 void HeadlessHost::loseDisplay() {
     push({HostEvent::Type::DisplayLost, 0, 0, ui::MouseButton::Left, 0, 0});
+}
+
+void HeadlessHost::expose(ui::WindowId window) {
+    push({HostEvent::Type::Expose, window, 0, ui::MouseButton::Left, 0, 0});
 }
 
 HeadlessHost::Window* HeadlessHost::find(ui::WindowId id) {
@@ -135,17 +139,30 @@ void HeadlessHost::warpPointer(int x, int y) {
 }
 
 void HeadlessHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) {
+    const core::Rect whole{0, 0, bitmap.width(), bitmap.height()};
+    present(window, bitmap, x, y, std::span(&whole, 1));
+}
+
+void HeadlessHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                           std::span<const core::Rect> rects) {
     Window* w = find(window);
     if (!w) return;
     ++w->presents;
     w->lastX = x;
     w->lastY = y;
-    const int x0 = std::max(0, -x), y0 = std::max(0, -y);
-    const int x1 = std::min(bitmap.width(), w->shown.width() - x);
-    const int y1 = std::min(bitmap.height(), w->shown.height() - y);
-    if (x0 >= x1) return;
-    for (int row = y0; row < y1; ++row)
-        std::copy(bitmap.row(row) + x0, bitmap.row(row) + x1, w->shown.row(y + row) + x + x0);
+    w->lastRects.clear();
+    const core::Rect client{0, 0, w->shown.width(), w->shown.height()};
+    const core::Rect source{0, 0, bitmap.width(), bitmap.height()};
+    for (const core::Rect& r : rects) {
+        const core::Rect from = core::intersection(r, source);
+        const core::Rect to = core::intersection({from.x + x, from.y + y, from.w, from.h}, client);
+        if (to.empty()) continue;
+        w->lastRects.push_back(to);
+        for (int row = to.y; row < to.bottom(); ++row) {
+            const core::Pixel* in = bitmap.row(row - y) + (to.x - x);
+            std::copy(in, in + to.w, w->shown.row(row) + to.x);
+        }
+    }
 }
 
 ui::MessageResult HeadlessHost::messageBox(const std::string& text, const std::string& caption,

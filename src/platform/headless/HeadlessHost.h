@@ -29,6 +29,8 @@ public:
         core::Bitmap shown;      ///< the client area as last presented
         int lastX = 0, lastY = 0;  ///< where the last bitmap went
         int presents = 0;
+        /// What the last present copied, clipped to the window, in window coordinates.
+        std::vector<core::Rect> lastRects;
     };
     struct Message {
         std::string text, caption;
@@ -38,7 +40,7 @@ public:
 
     explicit HeadlessHost(int screenWidth = 640, int screenHeight = 480);
     /// A screen of several monitors: full-screen windows cover all of them.
-    explicit HeadlessHost(const std::vector<ui::Rect>& monitors);
+    explicit HeadlessHost(const std::vector<core::Rect>& monitors);
 
     /// Someone else's window of that size, which a Foreign window spec may name.
     void addForeignWindow(std::uint64_t id, ui::Size size) { m_foreign[id] = size; }
@@ -53,6 +55,8 @@ public:
     void resize(ui::WindowId window, int width, int height);
     /// The connection to the display broke.
     void loseDisplay();
+    /// The window was uncovered or got new pixels: its picture stays, the form is told.
+    void expose(ui::WindowId window);
     void advance(std::uint64_t ms) { m_now += ms; }
     /// Called when the loop would wait with nothing queued; a script injects the next input
     /// here. Unset, or when it queues nothing, waiting simply moves the clock on.
@@ -84,10 +88,12 @@ public:
     void showPointer(bool visible) override { m_pointerVisible = visible; }
     void warpPointer(int x, int y) override;
     void present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) override;
+    void present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                 std::span<const core::Rect> rects) override;
     /// None: every frame is presented from its bitmap, so that what a window shows is a copy
     /// a test can compare with the bitmap it came from.
     core::BitmapView drawTarget(ui::WindowId, int, int, int, int) override { return {}; }
-    void presentTarget(ui::WindowId, int, int, int, int) override {}
+    void presentTarget(ui::WindowId, int, int, std::span<const core::Rect>) override {}
     ui::Size screenSize() const override { return m_screen; }
     ui::MessageResult messageBox(const std::string& text, const std::string& caption,
                                  ui::MessageIcon icon, ui::MessageButtons buttons) override;
@@ -96,7 +102,7 @@ private:
     Window* find(ui::WindowId id);
     void push(ui::HostEvent event);
 
-    ui::Rect m_bounds;  // the screen: every monitor
+    core::Rect m_bounds;  // the screen: every monitor
     ui::Size m_screen;
     std::map<std::uint64_t, ui::Size> m_foreign;
     std::uint64_t m_now = 0;

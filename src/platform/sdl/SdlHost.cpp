@@ -6,10 +6,10 @@
 #include "platform/ui/MonitorLayout.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -76,6 +76,9 @@ struct SdlHost::Impl {
     std::map<ui::WindowId, Texture> textures;
     std::vector<SDL_Cursor*> cursors;  // id n is cursors[n - 1]
     std::set<ui::WindowId> surfaced;   // windows shown through their surface
+    // Each window's surface at its last present: a new one holds none of the earlier
+    // presents, so the first present into it shows the whole bitmap.
+    std::map<ui::WindowId, SDL_Surface*> lastSurface;
 
     // Someone else's window we draw into (hack mode): at most one per run.
     ui::WindowId foreign = 0;
@@ -93,15 +96,31 @@ struct SdlHost::Impl {
     SDL_Window* window(ui::WindowId id) const {
         return id && !lost() ? SDL_GetWindowFromID(id) : nullptr;
     }
-    void presentSurface(SDL_Window* w, const core::Bitmap& b, int x, int y);
+    void presentSurface(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x, int y,
+                        std::span<const core::Rect> rects);
+    /// An uncovered window or a new window surface, told to the form as Expose.
+    std::optional<HostEvent> exposeEvent(const SDL_WindowEvent& e);
     void presentTexture(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x, int y);
-    std::vector<ui::Rect> monitors() const;
+    std::vector<core::Rect> monitors() const;
     SDL_Window* createForeign(const ui::WindowSpec& spec);
     SDL_Window* createCovering(const ui::WindowSpec& spec);
     void setIcon(SDL_Window* w, const core::Bitmap& icon);
     std::optional<HostEvent> displayEvent(const SDL_Event& e);
     void retryGrab();
 };
+
+std::optional<HostEvent> SdlHost::Impl::exposeEvent(const SDL_WindowEvent& e) {
+    if (e.event == SDL_WINDOWEVENT_EXPOSED) {
+        // The surface keeps the last frame; show it again at once where it was uncovered,
+        // before the form presents anew.
+        SDL_Window* w = window(e.windowID);
+        if (w && surfaced.count(e.windowID)) SDL_UpdateWindowSurface(w);
+    } else if (e.event != SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // A new size means a new surface with none of the earlier presents in it.
+        return std::nullopt;
+    }
+    return HostEvent{HostEvent::Type::Expose, e.windowID, 0, ui::MouseButton::Left, 0, 0};
+}
 
 SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
     m_impl->options = options;
@@ -176,6 +195,7 @@ void SdlHost::destroyWindow(ui::WindowId window) {
         m_impl->textures.erase(it);
     }
     m_impl->surfaced.erase(window);
+    m_impl->lastSurface.erase(window);
     if (SDL_Window* w = m_impl->window(window)) SDL_DestroyWindow(w);
 }
 
@@ -241,11 +261,7 @@ std::optional<HostEvent> SdlHost::pollEvent() {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 return HostEvent{HostEvent::Type::Resized, e.window.windowID, 0,
                                  ui::MouseButton::Left, e.window.data1, e.window.data2};
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                // The surface keeps the last frame; show it again where it was uncovered.
-                SDL_Window* w = m_impl->window(e.window.windowID);
-                if (w && m_impl->surfaced.count(e.window.windowID)) SDL_UpdateWindowSurface(w);
-            }
+            if (auto exposed = m_impl->exposeEvent(e.window)) return exposed;
             break;
         default: break;
         }
@@ -305,33 +321,62 @@ void SdlHost::warpPointer(int x, int y) {
     SDL_WarpMouseGlobal(x, y);
 }
 
-void SdlHost::Impl::presentSurface(SDL_Window* w, const core::Bitmap& b, int x, int y) {
+namespace {
+
+/// The rectangles of a picture shown at (x, y), cut to the picture (when its bounds are
+/// given) and to the window, empty ones left out: X11's update of a rectangle with a
+/// negative corner comes out wrong, so none is ever passed.
+std::vector<SDL_Rect> windowParts(std::span<const core::Rect> rects,
+                                  std::optional<core::Rect> picture, int x, int y, int windowW,
+                                  int windowH) {
+    std::vector<SDL_Rect> parts;
+    parts.reserve(rects.size());
+    for (const core::Rect& r : rects) {
+        const core::Rect from = picture ? core::intersection(r, *picture) : r;
+        const core::Rect to = core::intersection({from.x + x, from.y + y, from.w, from.h},
+                                                 {0, 0, windowW, windowH});
+        if (!to.empty()) parts.push_back({to.x, to.y, to.w, to.h});
+    }
+    return parts;
+}
+
+} // namespace
+
+void SdlHost::Impl::presentSurface(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x,
+                                   int y, std::span<const core::Rect> rects) {
     SDL_Surface* s = SDL_GetWindowSurface(w);
     if (!s) return;
-    SDL_Rect dst{std::max(x, 0), std::max(y, 0), 0, 0};
-    dst.w = std::min(x + b.width(), s->w) - dst.x;
-    dst.h = std::min(y + b.height(), s->h) - dst.y;
-    if (dst.w <= 0 || dst.h <= 0) return;
-    const int sx = dst.x - x, sy = dst.y - y;
+    surfaced.insert(id);
+    const core::Rect whole{0, 0, b.width(), b.height()};
+    SDL_Surface*& last = lastSurface[id];
+    if (last != s) rects = std::span(&whole, 1);
+    last = s;
+
+    const std::vector<SDL_Rect> parts = windowParts(rects, whole, x, y, s->w, s->h);
+    if (parts.empty()) return;
     if (sameLayout(s->format->format)) {
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
         auto* pixels = static_cast<Uint8*>(s->pixels);
-        const std::size_t bytes = static_cast<std::size_t>(dst.w) * 4;
-        for (int row = 0; row < dst.h; ++row)
-            std::memcpy(pixels + static_cast<std::ptrdiff_t>(dst.y + row) * s->pitch + dst.x * 4,
-                        b.row(sy + row) + sx, bytes);
+        for (const SDL_Rect& part : parts) {
+            const std::size_t bytes = static_cast<std::size_t>(part.w) * 4;
+            for (int row = part.y; row < part.y + part.h; ++row)
+                std::memcpy(pixels + static_cast<std::ptrdiff_t>(row) * s->pitch + part.x * 4,
+                            b.row(row - y) + (part.x - x), bytes);
+        }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     } else {
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<core::Pixel*>(b.data()), b.width(), b.height(), 32, b.stride() * 4,
             SDL_PIXELFORMAT_RGB888);
         if (!src) return;
-        SDL_Rect from{sx, sy, dst.w, dst.h};
-        SDL_Rect to = dst;
-        SDL_BlitSurface(src, &from, s, &to);
+        for (const SDL_Rect& part : parts) {
+            SDL_Rect from{part.x - x, part.y - y, part.w, part.h};
+            SDL_Rect to = part;
+            SDL_BlitSurface(src, &from, s, &to);
+        }
         SDL_FreeSurface(src);
     }
-    SDL_UpdateWindowSurfaceRects(w, &dst, 1);
+    SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size()));
 }
 
 void SdlHost::Impl::presentTexture(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x,
@@ -361,13 +406,17 @@ void SdlHost::Impl::presentTexture(ui::WindowId id, SDL_Window* w, const core::B
 }
 
 void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) {
+    const core::Rect whole{0, 0, bitmap.width(), bitmap.height()};
+    present(window, bitmap, x, y, std::span(&whole, 1));
+}
+
+void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                      std::span<const core::Rect> rects) {
     SDL_Window* w = m_impl->window(window);
     if (!w || bitmap.empty()) return;
+    // The texture is drawn whole each time, so it takes the whole bitmap.
     if (m_impl->options.useTexture) m_impl->presentTexture(window, w, bitmap, x, y);
-    else {
-        m_impl->surfaced.insert(window);
-        m_impl->presentSurface(w, bitmap, x, y);
-    }
+    else m_impl->presentSurface(window, w, bitmap, x, y, rects);
 }
 
 core::BitmapView SdlHost::drawTarget(ui::WindowId window, int x, int y, int width, int height) {
@@ -383,17 +432,19 @@ core::BitmapView SdlHost::drawTarget(ui::WindowId window, int x, int y, int widt
     return core::BitmapView(reinterpret_cast<core::Pixel*>(first), width, height, s->pitch / 4);
 }
 
-void SdlHost::presentTarget(ui::WindowId window, int x, int y, int width, int height) {
+void SdlHost::presentTarget(ui::WindowId window, int x, int y,
+                            std::span<const core::Rect> rects) {
     SDL_Window* w = m_impl->window(window);
-    if (!w || width <= 0 || height <= 0) return;
+    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+    if (!s) return;
     m_impl->surfaced.insert(window);
-    SDL_Rect r{x, y, width, height};
-    SDL_UpdateWindowSurfaceRects(w, &r, 1);
+    std::vector<SDL_Rect> parts = windowParts(rects, std::nullopt, x, y, s->w, s->h);
+    if (!parts.empty()) SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size()));
 }
 
 ui::Size SdlHost::screenSize() const {
-    const ui::Rect r = ui::coveringBounds(m_impl->monitors());
-    return {r.width, r.height};
+    const core::Rect r = ui::coveringBounds(m_impl->monitors());
+    return {r.w, r.h};
 }
 
 ui::MessageResult SdlHost::messageBox(const std::string& text, const std::string& caption,
@@ -428,8 +479,8 @@ ui::MessageResult SdlHost::messageBox(const std::string& text, const std::string
 
 // --- The display: every monitor, someone else's window, the connection --------------
 
-std::vector<ui::Rect> SdlHost::Impl::monitors() const {
-    std::vector<ui::Rect> list;
+std::vector<core::Rect> SdlHost::Impl::monitors() const {
+    std::vector<core::Rect> list;
     if (lost()) return list;
     const int count = SDL_GetNumVideoDisplays();
     for (int i = 0; i < count; ++i) {
@@ -444,12 +495,12 @@ SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
     // only, so the window is made at the monitors' bounds and left to no window manager
     // (override-redirect, as savers' windows are): it lies over panels and docks, and
     // it takes the keyboard and pointer itself when shown.
-    ui::Rect r = ui::coveringBounds(monitors());
-    if (r.width <= 0 || r.height <= 0) r = {0, 0, 640, 480};
+    core::Rect r = ui::coveringBounds(monitors());
+    if (r.empty()) r = {0, 0, 640, 480};
     const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                          SDL_WINDOW_SKIP_TASKBAR;
     SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
-    SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), r.x, r.y, r.width, r.height, flags);
+    SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), r.x, r.y, r.w, r.h, flags);
     SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
     if (w) covering.insert(SDL_GetWindowID(w));
     return w;

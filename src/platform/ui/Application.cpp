@@ -109,8 +109,10 @@ bool Application::handleEvent(const HostEvent& event) {
     if (!form && event.type == HostEvent::Type::KeyDown)
         form = !m_modal.empty() ? m_modal.back() : mainForm();
     if (!form || form->window() == 0) return false;
-    // While a form is shown modally the others take no input, not even the close box.
-    if (!m_modal.empty() && form != m_modal.back()) return false;
+    // While a form is shown modally the others take no input, not even the close box;
+    // an uncovered window is still painted again.
+    if (!m_modal.empty() && form != m_modal.back() && event.type != HostEvent::Type::Expose)
+        return false;
     try {
         form->dispatch(event);
     } catch (const std::exception& error) {

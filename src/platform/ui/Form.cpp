@@ -68,13 +68,22 @@ void Form::present(const core::Bitmap& bitmap, int x, int y) {
     if (m_window != 0) m_app.host().present(m_window, bitmap, x, y);
 }
 
+void Form::present(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects) {
+    if (m_window != 0) m_app.host().present(m_window, bitmap, x, y, rects);
+}
+
 core::BitmapView Form::drawTarget(int x, int y, int width, int height) {
     if (m_window == 0) return {};
     return m_app.host().drawTarget(m_window, x, y, width, height);
 }
 
 void Form::presentTarget(int x, int y, int width, int height) {
-    if (m_window != 0) m_app.host().presentTarget(m_window, x, y, width, height);
+    const core::Rect whole{0, 0, width, height};
+    presentTarget(x, y, std::span(&whole, 1));
+}
+
+void Form::presentTarget(int x, int y, std::span<const core::Rect> rects) {
+    if (m_window != 0) m_app.host().presentTarget(m_window, x, y, rects);
 }
 
 Component* Form::findComponent(std::string_view name) const {
@@ -113,6 +122,7 @@ void Form::dispatch(const HostEvent& event) {
     switch (event.type) {
     case HostEvent::Type::KeyDown: FormKeyDown(event.key); break;
     case HostEvent::Type::CloseRequest: close(); break;
+    case HostEvent::Type::Expose: FormExpose(); break;
     case HostEvent::Type::Resized:
         FormResize(event.x, event.y);
         m_dirty = true;

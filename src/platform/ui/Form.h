@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,11 +80,15 @@ public:
 
     /// Copies a bitmap into the window with its top-left corner at (x, y).
     void present(const core::Bitmap& bitmap, int x, int y);
+    /// Copies only those rectangles of the bitmap; see Host::present.
+    void present(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects);
     /// The window's own pixels for a width × height picture at (x, y), or an empty view
     /// when the host has none to offer; see Host::drawTarget.
     core::BitmapView drawTarget(int x, int y, int width, int height);
     /// Shows what was drawn into that drawTarget.
     void presentTarget(int x, int y, int width, int height);
+    /// Shows only those rectangles of it (picture coordinates); see Host::presentTarget.
+    void presentTarget(int x, int y, std::span<const core::Rect> rects);
     /// Asks for the form to be painted again (background, FormPaint, visible controls).
     void invalidate() { m_dirty = true; }
 
@@ -105,6 +110,8 @@ protected:
     virtual void FormDestroy() {}
     virtual void FormShow() {}
     virtual void FormPaint(core::Bitmap& canvas) { (void)canvas; }
+    /// The window lost what it showed (uncovered, or new pixels): painted again by default.
+    virtual void FormExpose() { invalidate(); }
     virtual void FormKeyDown(KeyCode key) { (void)key; }
     virtual void FormClick() {}
     virtual void FormMouseDown(MouseButton button, int x, int y) { (void)button, (void)x, (void)y; }

@@ -3,10 +3,12 @@
 // display (the SDL host) or the test host. Everything the forms, timers and
 // cursors need of a screen passes through here, and nothing else does.
 
+#include "platform/core/Rect.h"
 #include "platform/ui/Input.h"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace jk::core {
@@ -44,24 +46,20 @@ struct Size {
     friend bool operator==(const Size&, const Size&) = default;
 };
 
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
 
 enum class MessageIcon { None, Information, Warning, Stop };
 enum class MessageButtons { Ok, OkCancel, YesNo };
 enum class MessageResult { Ok, Cancel, Yes, No };
 
 /// One input event. Positions are in the window's client coordinates and may lie
-/// outside it while a button is held.
+/// outside it while a button is held. Expose: the window was uncovered or got new
+/// pixels of its own, so what was presented before may no longer show.
 struct HostEvent {
     /// Resized: the window's client area is now x × y. DisplayLost: the connection to the
     /// display broke; nothing the host shows works any more.
-    enum class Type { KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest, Resized, DisplayLost };
+    enum class Type {
+        KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest, Expose, Resized, DisplayLost
+    };
     Type type = Type::MouseMove;
     WindowId window = 0;
     KeyCode key = 0;
@@ -101,12 +99,18 @@ public:
     /// Copies a bitmap into the window's client area with its top-left corner at
     /// (x, y); what falls outside is clipped, the rest of the window is kept.
     virtual void present(WindowId window, const core::Bitmap& bitmap, int x, int y) = 0;
+    /// The same for the rectangles of the bitmap only (bitmap coordinates, no two
+    /// overlapping); the rest of the window keeps what it showed.
+    virtual void present(WindowId window, const core::Bitmap& bitmap, int x, int y,
+                         std::span<const core::Rect> rects) = 0;
     /// The window's own pixels under a width × height picture at (x, y), when they are in
     /// the bitmap format and the picture lies wholly inside the client area: drawing there
     /// and calling presentTarget shows it without copying it. Empty otherwise.
     virtual core::BitmapView drawTarget(WindowId window, int x, int y, int width, int height) = 0;
-    /// Shows what was drawn into the drawTarget of that rectangle.
-    virtual void presentTarget(WindowId window, int x, int y, int width, int height) = 0;
+    /// Shows the rectangles (picture coordinates, no two overlapping) of what was drawn into
+    /// the drawTarget of a picture at (x, y); the rest of the window keeps what it showed.
+    virtual void presentTarget(WindowId window, int x, int y,
+                               std::span<const core::Rect> rects) = 0;
 
     virtual Size screenSize() const = 0;
     /// Shows a message box and waits for its answer.
