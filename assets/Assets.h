@@ -5,7 +5,8 @@
 // Names: the saver window's components as they stand (imgView1, imgMask1,
 // imgLogo0, imgLogoMask2 …); the setup dialog's tiles as "tile." followed by the
 // tile's component name (tile.imgBounce …); the button pictures button.about,
-// button.cancel, button.ok; the icon MAINICON with MAINICON.mask; the cursors
+// button.cancel, button.ok; the icon MAINICON with MAINICON.mask; the message
+// box's stop sign STOPICON with STOPICON.mask; the cursors
 // POINT, HAND, GRAB, each with a ".mask" picture (black where the cursor is
 // opaque, white where it is transparent, as for sprites).
 

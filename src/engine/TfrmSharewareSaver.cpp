@@ -67,32 +67,13 @@ MouseButton engineButton(ui::MouseButton button) {
     return MouseButton::Other;
 }
 
-/// MAINICON over its mask, with the alpha a window icon takes; empty without the art.
-core::Bitmap loadIcon() {
-    const auto image = embeddedPicture("MAINICON");
-    const auto mask = embeddedPicture("MAINICON.mask");
-    if (!image || !mask || mask->width() != image->width() || mask->height() != image->height())
-        return {};
-    core::Bitmap icon(image->width(), image->height());
-    for (int y = 0; y < icon.height(); ++y)
-        for (int x = 0; x < icon.width(); ++x) {
-            // The mask is white around the picture, black where it is.
-            const bool opaque = (mask->at(x, y) & 0xFFFFFFu) == 0;
-            icon.at(x, y) = opaque ? (image->at(x, y) | 0xFF000000u) : 0u;
-        }
-    return icon;
-}
-
-const core::Bitmap& programIcon() {
-    static const core::Bitmap icon = loadIcon();  // decoded once, never changed
-    return icon;
-}
-
 ui::FormStyle styleFor(const SaverPlacement& placement, const std::string& title) {
     ui::FormStyle style = placement.foreignWindow ? ui::FormStyle::foreign(placement.foreignWindow)
                                                   : ui::FormStyle::fullScreen();
     style.caption = title;
-    style.icon = &programIcon();
+    // The program's icon, for the window list and the task switcher.
+    if (auto icon = embeddedPicture("MAINICON")) style.icon = std::move(*icon);
+    if (auto mask = embeddedPicture("MAINICON.mask")) style.iconMask = std::move(*mask);
     return style;
 }
 

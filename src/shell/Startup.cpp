@@ -29,6 +29,8 @@ void runSaver(ui::Application& app, const SaverOptions& options) {
     engine::SaverPlacement placement;
     placement.foreignWindow = options.windowId.value_or(0);
     placement.scale = options.scale;
+    // The daemon's window is not ours to cover with a message box: messages go to stderr.
+    if (placement.foreignWindow) app.setMessagesToStderr(true);
     auto& saver = app.createForm<engine::TfrmSharewareSaver>(placement);
     if (saver.window() == 0 && saver.hackMode()) {
         std::fprintf(stderr, "jangleshanks: there is no window %s to draw into\n",

@@ -96,6 +96,7 @@ struct Expected {
 const Expected kPictures[] = {
     {"GRAB", 32, 32}, {"GRAB.mask", 32, 32}, {"HAND", 32, 32}, {"HAND.mask", 32, 32},
     {"MAINICON", 32, 32}, {"MAINICON.mask", 32, 32}, {"POINT", 32, 32}, {"POINT.mask", 32, 32},
+    {"STOPICON", 32, 32}, {"STOPICON.mask", 32, 32},
     {"button.about", 240, 32}, {"button.cancel", 240, 32}, {"button.ok", 240, 32},
     {"imgLogo0", 35, 41}, {"imgLogo1", 66, 44}, {"imgLogo2", 50, 48}, {"imgLogo3", 50, 48},
     {"imgLogo4", 50, 48}, {"imgLogo5", 50, 48}, {"imgLogo6", 50, 48}, {"imgLogo10", 74, 65},
@@ -128,7 +129,7 @@ const Pair kPairs[] = {
     {"imgLogo6", "imgLogoMask2", 0}, {"imgLogo10", "imgLogoMask10", 0}, {"imgLogo11", "imgLogoMask11", 0},
     {"imgLogo12", "imgLogoMask12", 0}, {"imgLogo13", "imgLogoMask13", 0}, {"imgLogo14", "imgLogoMask14", 0},
     {"imgLogo18", "imgLogoMask18", 0}, {"imgLogo19", "imgLogoMask19", 0}, {"imgLogo20", "imgLogoMask20", 0},
-    {"MAINICON", "MAINICON.mask", 0}, {"POINT", "POINT.mask", 0}, {"HAND", "HAND.mask", 0},
+    {"MAINICON", "MAINICON.mask", 0}, {"STOPICON", "STOPICON.mask", 0}, {"POINT", "POINT.mask", 0}, {"HAND", "HAND.mask", 0},
     {"GRAB", "GRAB.mask", 0},
 };
 

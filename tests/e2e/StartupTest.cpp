@@ -116,7 +116,6 @@ TEST(StartupLock, OneCopyPerTargetWindowInHackModeAndOnePerUserOtherwise) {
 }
 
 TEST_F(StartupTest, InHackModeASignalEndsWithTheShutdownAndThenTheSignalItself) {
-    writeSettings("Bounce=A\nBricks=1\nSaveBricks=1\n");
     const auto brickFile = folder.userFolder() / "flyshank.dat";
     SaverOptions hack;
     hack.windowId = 0x1a00007;
@@ -128,8 +127,13 @@ TEST_F(StartupTest, InHackModeASignalEndsWithTheShutdownAndThenTheSignalItself) 
         if (++idles == 2) caseHost.keyDown(kSaverWindow, 'K');
         if (idles == 4) std::raise(SIGTERM);
     };
+    writeSettings("Bounce=A\nBricks=1\nSaveBricks=1\nMaxFlapper=zz\n");
+    ::testing::internal::CaptureStderr();
     const int code = runProgram("--window-id 0x1a00007", [&]() -> ui::Host* { return &caseHost; }, hack);
+    const std::string text = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, kEndBySignal);
+    EXPECT_NE(text.find("'zz' is not a valid integer value"), std::string::npos) << text;
+    EXPECT_EQ(caseHost.window(kSaverWindow + 1), nullptr) << "a window of our own appeared";
     EXPECT_TRUE(std::filesystem::exists(brickFile));
     ASSERT_NE(caseHost.window(kSaverWindow), nullptr);
     EXPECT_EQ(caseHost.window(kSaverWindow)->spec.kind, ui::WindowKind::Foreign);

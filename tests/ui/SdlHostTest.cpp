@@ -4,6 +4,8 @@
 
 #include "ScriptForm.h"
 #include "platform/sdl/SdlHost.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/Edit.h"
 #include "support/TestWindows.h"
 #include "support/XScreen.h"
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace jk::ui::test {
 namespace {
@@ -239,6 +242,60 @@ TEST_F(SdlDisplay, AForeignWindowThatIsNotThereGivesNoWindow) {
     Application app(host);
     auto& form = app.createForm<ScriptForm>(s, FormStyle::foreign(0x7fffff0));
     EXPECT_EQ(form.window(), 0u);
+}
+
+// Without a window manager nobody gives the dialog the keyboard: it takes it itself,
+// so typed text, Tab and Space reach its controls.
+TEST_F(SdlDisplay, TypedTextTabAndSpaceReachTheDialogsControls) {
+    Script s;
+    sdl::SdlHost host;
+    Application app(host);
+    auto& dialog = app.createForm<ScriptForm>(s, FormStyle::dialog("Setup", 385, 315));
+    auto& edit = dialog.add<Edit>("edtName");
+    edit.setBounds(20, 20, 110, 18);
+    edit.setMaxLength(10);
+    auto& box = dialog.add<CheckBox>("cbxBackgrounds");
+    box.setBounds(20, 50, 100, 17);
+    dialog.show();
+    ASSERT_TRUE(edit.focused());
+    xdotool("type --delay 20 'Bones'");
+    ASSERT_TRUE(pumpUntil(app, [&] { return edit.text() == "Bones"; })) << edit.text();
+    xdotool("key Tab space");
+    ASSERT_TRUE(pumpUntil(app, [&] { return box.checked(); }));
+    xdotool("key shift+Tab BackSpace");
+    ASSERT_TRUE(pumpUntil(app, [&] { return edit.text() == "Bone"; })) << edit.text();
+    // The letters were the text box's; only the Shift held over the check box reached the form.
+    EXPECT_THAT(s.log, ::testing::Each("key 16"));
+}
+
+// The message box is a window of our own: it shows its stop sign and a key answers it.
+TEST_F(SdlDisplay, TheMessageBoxAppearsAndAKeyAnswersIt) {
+    Script s;
+    sdl::SdlHost host;
+    Application app(host);
+    auto& dialog = app.createForm<ScriptForm>(s, FormStyle::dialog("Setup", 385, 315));
+    dialog.show();
+    // A short text gives the box its least size, 180 × 98, centred; the sign's disc
+    // is red 4 pixels below its top, at (28, 16) of the box.
+    const int left = (app.screenWidth() - 180) / 2, top = (app.screenHeight() - 98) / 2;
+    bool seen = false;
+    std::thread watcher([&] {
+        jk::test::XScreen screen(m_display);
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!seen && std::chrono::steady_clock::now() < end) {
+            const core::Pixel p = screen.pixel(left + 28, top + 16);
+            seen = (p >> 16) >= 128 && (p & 0xFFFFu) == 0;
+            if (!seen) std::this_thread::sleep_for(20ms);
+        }
+        // Answered either way, so that a box that never showed cannot hang the test.
+        const std::string command = "DISPLAY=" + m_display + " xdotool key Return";
+        (void)std::system(command.c_str());
+    });
+    const MessageResult answer = app.messageBox("Bones.", "Jangleshanks", MessageIcon::Stop, MessageButtons::Ok);
+    watcher.join();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(answer, MessageResult::Ok);
+    EXPECT_TRUE(s.log.empty()) << ::testing::PrintToString(s.log);
 }
 
 TEST(SdlNoDisplay, IsAClearErrorAndNotACrash) {

@@ -1,4 +1,4 @@
-// The program icon and the three hand pointers.
+// The program icon, the message box's stop sign and the three hand pointers.
 
 #include "Art.h"
 #include "Rig.h"
@@ -30,6 +30,20 @@ Picture toSixteen(const Picture& p) {
     return q;
 }
 
+// A red disc in a black rim, shaded dark red on its lower right: the bright part sits
+// lit by the given offset towards the upper left.
+void drawRedDisc(cairo_t* cr, double cx, double cy, double r, double lit) {
+    setRgb(cr, 0, 0, 0);
+    cairo_arc(cr, cx, cy, r + 1, 0, 2 * kPi);
+    cairo_fill(cr);
+    setRgb(cr, 128, 0, 0);
+    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
+    cairo_fill(cr);
+    setRgb(cr, 255, 0, 0);
+    cairo_arc(cr, cx - lit, cy - lit, r - 1.5, 0, 2 * kPi);
+    cairo_fill(cr);
+}
+
 void drawIcon(cairo_t* cr) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     const double cx = 16, cy = 19.5, r = 10.5;
@@ -50,15 +64,7 @@ void drawIcon(cairo_t* cr) {
         cairo_stroke(cr);
     }
     // Ball, shade and highlight.
-    setRgb(cr, 0, 0, 0);
-    cairo_arc(cr, cx, cy, r + 1, 0, 2 * kPi);
-    cairo_fill(cr);
-    setRgb(cr, 128, 0, 0);
-    cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
-    cairo_fill(cr);
-    setRgb(cr, 255, 0, 0);
-    cairo_arc(cr, cx - 1, cy - 1, r - 1.5, 0, 2 * kPi);
-    cairo_fill(cr);
+    drawRedDisc(cr, cx, cy, r, 1);
     setRgb(cr, 255, 255, 255);
     cairo_arc(cr, cx - 4.5, cy - 5, 1.6, 0, 2 * kPi);
     cairo_fill(cr);
@@ -152,6 +158,31 @@ void drawGrab(cairo_t* cr) {
              {5.5, 11, 15.5, 12});
 }
 
+void drawStopIcon(cairo_t* cr) {
+    // The message box's stop sign: a red disc in a black rim, a white diagonal cross.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const double cx = 16, cy = 16, r = 14.5;
+    drawRedDisc(cr, cx, cy, r, 0.5);
+    setRgb(cr, 255, 255, 255);
+    cairo_set_line_width(cr, 4);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    const double arm = 6.5;
+    cairo_move_to(cr, cx - arm, cy - arm);
+    cairo_line_to(cr, cx + arm, cy + arm);
+    cairo_move_to(cr, cx + arm, cy - arm);
+    cairo_line_to(cr, cx - arm, cy + arm);
+    cairo_stroke(cr);
+}
+
+// A 32 × 32 icon in the sixteen icon colours, with its mask.
+void addIcon(std::vector<Art>& out, const char* name, void (*draw)(cairo_t*)) {
+    Canvas c(32, 32);
+    draw(c.cr());
+    Sprite s = toSprite(c, Palette::shared());
+    out.push_back({name, toSixteen(s.view), 0});
+    out.push_back({std::string(name) + ".mask", s.mask, 0});
+}
+
 void addPointer(std::vector<Art>& out, const char* name, void (*draw)(cairo_t*)) {
     const Palette& p = Palette::shared();
     Canvas c(32, 32);
@@ -168,13 +199,8 @@ void addPointer(std::vector<Art>& out, const char* name, void (*draw)(cairo_t*))
 
 std::vector<Art> drawPointers() {
     std::vector<Art> out;
-    {
-        Canvas c(32, 32);
-        drawIcon(c.cr());
-        Sprite s = toSprite(c, Palette::shared());
-        out.push_back({"MAINICON", toSixteen(s.view), 0});
-        out.push_back({"MAINICON.mask", s.mask, 0});
-    }
+    addIcon(out, "MAINICON", drawIcon);
+    addIcon(out, "STOPICON", drawStopIcon);
     addPointer(out, "POINT", drawPoint);
     addPointer(out, "HAND", drawOpen);
     addPointer(out, "GRAB", drawGrab);

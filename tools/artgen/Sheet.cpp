@@ -84,7 +84,7 @@ std::string maskName(const std::string& view) {
         int kind = std::stoi(view.substr(7));
         return "imgLogoMask" + std::to_string(kind >= 2 && kind <= 6 ? 2 : kind);
     }
-    if (view == "MAINICON" || view == "POINT" || view == "HAND" || view == "GRAB")
+    if (view == "MAINICON" || view == "STOPICON" || view == "POINT" || view == "HAND" || view == "GRAB")
         return view + ".mask";
     return {};
 }
@@ -208,7 +208,8 @@ int layout(cairo_t* cr, const std::vector<Art>& art, int width) {
             box(a, 2.0, nullptr, {}, a.name);
     f.newline();
     const std::map<std::string, std::pair<int, int>> hot{{"POINT", {7, 2}}, {"HAND", {8, 8}}, {"GRAB", {9, 9}}};
-    for (const char* n : {"MAINICON", "MAINICON.mask", "POINT", "POINT.mask", "HAND", "HAND.mask", "GRAB", "GRAB.mask"})
+    for (const char* n : {"MAINICON", "MAINICON.mask", "STOPICON", "STOPICON.mask", "POINT", "POINT.mask", "HAND",
+                          "HAND.mask", "GRAB", "GRAB.mask"})
         if (const Art* a = find(art, n)) {
             auto [x, y] = box(*a, 4.0, nullptr, {}, a->name);
             auto it = hot.find(std::string(n).substr(0, std::string(n).find('.')));
@@ -220,7 +221,7 @@ int layout(cairo_t* cr, const std::vector<Art>& art, int width) {
         }
     f.newline();
     // On a mid grey, the icon and pointers as the desktop shows them.
-    for (const char* n : {"MAINICON", "POINT", "HAND", "GRAB"})
+    for (const char* n : {"MAINICON", "STOPICON", "POINT", "HAND", "GRAB"})
         if (const Art* a = find(art, n))
             if (const Art* m = find(art, maskName(n)))
                 box(*a, 4.0, &m->picture, {0, 128, 128}, std::string(n) + " composed");

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <tuple>
 #include <utility>
 
 namespace jk::core {
@@ -37,12 +38,42 @@ std::pair<double, double> cellMetrics(FT_Face face) {
     return {face->units_per_EM * 0.8, face->units_per_EM * 0.2};
 }
 
+// Sizes the face for a description. A positive height is the cell height (ascent
+// plus descent), a negative one the em height, and 0 the default size, as on the old
+// platform. Gives the cell height and the ascent in pixels; false when FreeType refuses.
+bool setCellSize(FT_Face face, const FontDescription& font, int& cell, double& ascent) {
+    const auto [designAscent, designDescent] = cellMetrics(face);
+    double em = 0;
+    if (font.height < 0) {
+        em = std::min(-static_cast<double>(font.height), double{kMaxCellHeight});
+        cell = static_cast<int>(std::lround(em * (designAscent + designDescent) / face->units_per_EM));
+    } else {
+        cell = font.height == 0 ? kDefaultCellHeight : std::min(font.height, kMaxCellHeight);
+        em = cell * face->units_per_EM / (designAscent + designDescent);
+    }
+    ascent = std::round(cell * designAscent / (designAscent + designDescent));
+    return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) == 0;
+}
+
+// The sum of the unrotated advances of Latin-1 text in a sized face: the width of the
+// text cell.
+double advanceWidth(FT_Face face, std::string_view text) {
+    FT_Set_Transform(face, nullptr, nullptr);
+    double width = 0;
+    for (const char ch : text) {
+        const FT_UInt index = FT_Get_Char_Index(face, static_cast<unsigned char>(ch));
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0)
+            width += face->glyph->advance.x / 64.0;
+    }
+    return width;
+}
+
 } // namespace
 
 struct FontLibrary::Impl {
     FT_Library freetype = nullptr;
     FcConfig* config = nullptr;
-    std::map<std::pair<std::string, int>, LoadedFace> faces;
+    std::map<std::tuple<std::string, int, bool>, LoadedFace> faces;
 
     Impl() {
         if (FT_Init_FreeType(&freetype) != 0) freetype = nullptr;
@@ -58,7 +89,7 @@ struct FontLibrary::Impl {
     // Asks fontconfig for the face, best match first: its aliases turn "Arial" into a
     // metric-compatible face, and unknown names fall through to the default sans face.
     // The first candidate FreeType can open as an outline font wins.
-    LoadedFace open(const std::string& family, int weight) {
+    LoadedFace open(const std::string& family, int weight, bool italic) {
         LoadedFace result;
         if (freetype == nullptr || config == nullptr) return result;
         FcPattern* pattern = FcPatternCreate();
@@ -66,7 +97,7 @@ struct FontLibrary::Impl {
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
         FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
-        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
         FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult status = FcResultNoMatch;
@@ -92,9 +123,9 @@ struct FontLibrary::Impl {
     }
 
     const LoadedFace& find(const FontDescription& font) {
-        const auto key = std::make_pair(font.face, font.weight);
+        const auto key = std::make_tuple(font.face, font.weight, font.italic);
         auto it = faces.find(key);
-        if (it == faces.end()) it = faces.emplace(key, open(font.face, font.weight)).first;
+        if (it == faces.end()) it = faces.emplace(key, open(font.face, font.weight, font.italic)).first;
         return it->second;
     }
 };
@@ -104,6 +135,24 @@ FontLibrary::~FontLibrary() = default;
 
 std::string FontLibrary::facePath(const FontDescription& font) { return m_impl->find(font).path; }
 
+FontMetrics FontLibrary::metrics(const FontDescription& font) {
+    FT_Face face = m_impl->find(font).face;
+    int cell = 0;
+    double ascent = 0;
+    if (face == nullptr || face->units_per_EM == 0 || !setCellSize(face, font, cell, ascent)) return {};
+    return {cell, static_cast<int>(ascent)};
+}
+
+int FontLibrary::textWidth(std::string_view text, const FontDescription& font) {
+    FT_Face face = m_impl->find(font).face;
+    int cell = 0;
+    double ascent = 0;
+    if (text.empty() || face == nullptr || face->units_per_EM == 0 ||
+        !setCellSize(face, font, cell, ascent))
+        return 0;
+    return static_cast<int>(std::lround(advanceWidth(face, text)));
+}
+
 void FontLibrary::drawText(Bitmap& target, int x, int y, std::string_view text,
                            const FontDescription& font, Pixel color, bool opaque,
                            Pixel background) {
@@ -111,20 +160,9 @@ void FontLibrary::drawText(Bitmap& target, int x, int y, std::string_view text,
     FT_Face face = m_impl->find(font).face;
     if (face == nullptr || face->units_per_EM == 0 || target.empty()) return;
 
-    // A positive height is the cell height (ascent plus descent), a negative one the
-    // em height, and 0 the default size, as on the old platform.
-    const auto [designAscent, designDescent] = cellMetrics(face);
-    double em = 0;
     int cell = 0;
-    if (font.height < 0) {
-        em = std::min(-static_cast<double>(font.height), double{kMaxCellHeight});
-        cell = static_cast<int>(std::lround(em * (designAscent + designDescent) / face->units_per_EM));
-    } else {
-        cell = font.height == 0 ? kDefaultCellHeight : std::min(font.height, kMaxCellHeight);
-        em = cell * face->units_per_EM / (designAscent + designDescent);
-    }
-    const double ascent = std::round(cell * designAscent / (designAscent + designDescent));
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) != 0) return;
+    double ascent = 0;
+    if (!setCellSize(face, font, cell, ascent)) return;
 
     // The baseline climbs counter-clockwise by the escapement. On the screen, with y
     // downward, a step u along the baseline and v down the cell lands at
@@ -141,13 +179,7 @@ void FontLibrary::drawText(Bitmap& target, int x, int y, std::string_view text,
     // The cell's width is the sum of the unrotated advances, needed only for an opaque
     // background; the glyph pass below then measures along the rotated baseline.
     if (opaque) {
-        FT_Set_Transform(face, nullptr, nullptr);
-        double width = 0;
-        for (const char ch : text) {
-            const FT_UInt index = FT_Get_Char_Index(face, static_cast<unsigned char>(ch));
-            if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0)
-                width += face->glyph->advance.x / 64.0;
-        }
+        const double width = advanceWidth(face, text);
         // Fill the pixels whose centres fall inside the rotated cell.
         const double cornersX[] = {0, width * c, width * c + cell * s, cell * s};
         const double cornersY[] = {0, -width * s, -width * s + cell * c, cell * c};

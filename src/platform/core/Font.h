@@ -14,6 +14,13 @@ struct FontDescription {
     int height = 12;      ///< character-cell height in pixels
     int weight = 400;     ///< 400 normal, 700 bold
     int escapement = 0;   ///< baseline angle in tenths of a degree, counter-clockwise
+    bool italic = false;
+};
+
+/// The character cell of a font: its height and the ascent above the baseline, in pixels.
+struct FontMetrics {
+    int cellHeight = 0;
+    int ascent = 0;
 };
 
 /// Owns FreeType and the faces found so far. Finding "Arial" gives a metric-compatible
@@ -30,6 +37,10 @@ public:
     /// text cell) at (x, y); with opaque set the text cell is filled with background first.
     void drawText(Bitmap& target, int x, int y, std::string_view text,
                   const FontDescription& font, Pixel color, bool opaque, Pixel background);
+    /// The advance width of Latin-1 text along its unrotated baseline, in pixels.
+    int textWidth(std::string_view text, const FontDescription& font);
+    /// The cell of a font; zero when no font exists.
+    FontMetrics metrics(const FontDescription& font);
     /// The file of the face that a description resolves to; empty when no font exists.
     std::string facePath(const FontDescription& font);
 

@@ -19,24 +19,33 @@ HeadlessHost::HeadlessHost(const std::vector<core::Rect>& monitors)
 
 void HeadlessHost::push(HostEvent event) { m_events.push_back(event); }
 
-void HeadlessHost::keyDown(ui::WindowId window, ui::KeyCode key) {
-    push({HostEvent::Type::KeyDown, window, key, ui::MouseButton::Left, 0, 0});
+void HeadlessHost::keyDown(ui::WindowId window, ui::KeyCode key, ui::KeyModifiers modifiers) {
+    push({HostEvent::Type::KeyDown, window, key, ui::MouseButton::Left, 0, 0, modifiers, {}});
+}
+
+void HeadlessHost::textInput(ui::WindowId window, std::string utf8) {
+    push({HostEvent::Type::TextInput, window, 0, ui::MouseButton::Left, 0, 0, ui::modifier::kNone,
+          std::move(utf8)});
 }
 
 void HeadlessHost::mouseDown(ui::WindowId window, ui::MouseButton button, int x, int y) {
-    push({HostEvent::Type::MouseDown, window, 0, button, x, y});
+    push({HostEvent::Type::MouseDown, window, 0, button, x, y, ui::modifier::kNone, {}});
 }
 
 void HeadlessHost::mouseMove(ui::WindowId window, int x, int y) {
-    push({HostEvent::Type::MouseMove, window, 0, ui::MouseButton::Left, x, y});
+    push({HostEvent::Type::MouseMove, window, 0, ui::MouseButton::Left, x, y, ui::modifier::kNone, {}});
 }
 
 void HeadlessHost::mouseUp(ui::WindowId window, ui::MouseButton button, int x, int y) {
-    push({HostEvent::Type::MouseUp, window, 0, button, x, y});
+    push({HostEvent::Type::MouseUp, window, 0, button, x, y, ui::modifier::kNone, {}});
 }
 
 void HeadlessHost::closeRequest(ui::WindowId window) {
-    push({HostEvent::Type::CloseRequest, window, 0, ui::MouseButton::Left, 0, 0});
+    push({HostEvent::Type::CloseRequest, window, 0, ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}});
+}
+
+void HeadlessHost::pointerLeave(ui::WindowId window) {
+    push({HostEvent::Type::PointerLeave, window, 0, ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}});
 }
 
 void HeadlessHost::resize(ui::WindowId window, int width, int height) {
@@ -91,7 +100,16 @@ ui::WindowId HeadlessHost::createWindow(const ui::WindowSpec& spec) {
     }
     }
     w.shown = core::Bitmap(w.size.width, w.size.height);
+    if (spec.icon) w.icon = *spec.icon;
+    // The pointers are good during this call only; the record keeps copies instead.
+    w.spec.icon = w.spec.iconMask = nullptr;
+    w.spec.message = nullptr;
     const ui::WindowId id = m_nextWindow++;
+    if (spec.message) {
+        m_messages.push_back({spec.message->text, spec.caption, spec.message->icon, spec.message->buttons});
+        m_messageWindows[id] = spec.message->buttons;
+        m_lastMessageWindow = id;
+    }
     m_windows.emplace(id, std::move(w));
     return id;
 }
@@ -104,7 +122,24 @@ void HeadlessHost::destroyWindow(ui::WindowId window) {
 }
 
 void HeadlessHost::showWindow(ui::WindowId window, bool visible) {
-    if (Window* w = find(window)) w->visible = visible;
+    Window* w = find(window);
+    if (!w) return;
+    w->visible = visible;
+    const auto box = m_messageWindows.find(window);
+    if (!visible || box == m_messageWindows.end()) return;
+    const ui::MessageButtons buttons = box->second;
+    m_messageWindows.erase(box);
+    if (!answerMessages) return;
+    // Enter gives the first button's answer, Escape the last one's. The key goes first
+    // in the queue: the box answers before any input queued for the other windows.
+    const bool first = messageAnswer == ui::MessageResult::Ok || messageAnswer == ui::MessageResult::Yes ||
+                       buttons == ui::MessageButtons::Ok;
+    m_events.push_front({HostEvent::Type::KeyDown, window, first ? ui::key::kReturn : ui::key::kEscape,
+                         ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}});
+}
+
+void HeadlessHost::setModalFor(ui::WindowId window, ui::WindowId parent) {
+    if (Window* w = find(window)) w->modalFor = parent;
 }
 
 void HeadlessHost::raiseWindow(ui::WindowId window) {
@@ -163,12 +198,6 @@ void HeadlessHost::present(ui::WindowId window, const core::Bitmap& bitmap, int 
             std::copy(in, in + to.w, w->shown.row(row) + to.x);
         }
     }
-}
-
-ui::MessageResult HeadlessHost::messageBox(const std::string& text, const std::string& caption,
-                                           ui::MessageIcon icon, ui::MessageButtons buttons) {
-    m_messages.push_back({text, caption, icon, buttons});
-    return messageAnswer;
 }
 
 } // namespace jk::headless

@@ -1,7 +1,9 @@
 #pragma once
 // The test host: no display. A test injects input and moves the clock; it reads
 // back what each window shows, the pointer and the message boxes. Waiting jumps
-// the clock to the deadline, so a run of timer ticks takes no real time.
+// the clock to the deadline, so a run of timer ticks takes no real time. Message
+// boxes are recorded when their window is made and, unless a test wants to answer
+// them itself, answered with a key as soon as they show.
 
 #include "platform/core/Bitmap.h"
 #include "platform/ui/Cursor.h"
@@ -20,12 +22,14 @@ namespace jk::headless {
 class HeadlessHost : public ui::Host {
 public:
     struct Window {
-        ui::WindowSpec spec;
+        ui::WindowSpec spec;     ///< as given, without its pointers (see icon and messages())
         ui::Size size;
         int left = 0, top = 0;     ///< where on the screen it lies
         bool visible = false;
         bool destroyed = false;
         int raised = 0;          ///< times brought to the front
+        ui::WindowId modalFor = 0;  ///< the window it is modal for
+        core::Bitmap icon;       ///< the window icon as given (empty: none)
         core::Bitmap shown;      ///< the client area as last presented
         int lastX = 0, lastY = 0;  ///< where the last bitmap went
         int presents = 0;
@@ -46,7 +50,10 @@ public:
     void addForeignWindow(std::uint64_t id, ui::Size size) { m_foreign[id] = size; }
 
     // Input, queued for the loop.
-    void keyDown(ui::WindowId window, ui::KeyCode key);
+    void keyDown(ui::WindowId window, ui::KeyCode key,
+                 ui::KeyModifiers modifiers = ui::modifier::kNone);
+    /// Typed text, in UTF-8 as a real keyboard's text input gives it.
+    void textInput(ui::WindowId window, std::string utf8);
     void mouseDown(ui::WindowId window, ui::MouseButton button, int x, int y);
     void mouseMove(ui::WindowId window, int x, int y);
     void mouseUp(ui::WindowId window, ui::MouseButton button, int x, int y);
@@ -57,16 +64,21 @@ public:
     void loseDisplay();
     /// The window was uncovered or got new pixels: its picture stays, the form is told.
     void expose(ui::WindowId window);
+    void pointerLeave(ui::WindowId window);
     void advance(std::uint64_t ms) { m_now += ms; }
     /// Called when the loop would wait with nothing queued; a script injects the next input
     /// here. Unset, or when it queues nothing, waiting simply moves the clock on.
     std::function<void()> onIdle;
-    /// The answer every message box gives.
+    /// The answer every message box gives, by the key that gives it, as soon as it shows.
     ui::MessageResult messageAnswer = ui::MessageResult::Ok;
+    /// False leaves message boxes open for the test to answer with input.
+    bool answerMessages = true;
 
     // Read-back.
     const Window* window(ui::WindowId id) const;
     const std::vector<Message>& messages() const { return m_messages; }
+    /// The window of the last message box made, or 0.
+    ui::WindowId lastMessageWindow() const { return m_lastMessageWindow; }
     bool pointerVisible() const { return m_pointerVisible; }
     /// The shape shown, or null for the default arrow.
     const ui::Cursor* pointerShape() const;
@@ -79,6 +91,7 @@ public:
     void destroyWindow(ui::WindowId window) override;
     void showWindow(ui::WindowId window, bool visible) override;
     void raiseWindow(ui::WindowId window) override;
+    void setModalFor(ui::WindowId window, ui::WindowId parent) override;
     ui::Size windowSize(ui::WindowId window) const override;
     std::optional<ui::HostEvent> pollEvent() override;
     std::uint64_t nowMs() const override { return m_now; }
@@ -95,8 +108,6 @@ public:
     core::BitmapView drawTarget(ui::WindowId, int, int, int, int) override { return {}; }
     void presentTarget(ui::WindowId, int, int, std::span<const core::Rect>) override {}
     ui::Size screenSize() const override { return m_screen; }
-    ui::MessageResult messageBox(const std::string& text, const std::string& caption,
-                                 ui::MessageIcon icon, ui::MessageButtons buttons) override;
 
 private:
     Window* find(ui::WindowId id);
@@ -114,6 +125,8 @@ private:
     bool m_pointerVisible = true;
     int m_pointerX = 0, m_pointerY = 0;
     std::vector<Message> m_messages;
+    std::map<ui::WindowId, ui::MessageButtons> m_messageWindows;  // boxes not yet answered
+    ui::WindowId m_lastMessageWindow = 0;
 };
 
 } // namespace jk::headless

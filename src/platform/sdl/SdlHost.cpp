@@ -60,12 +60,67 @@ std::optional<ui::MouseButton> mouseButton(Uint8 b) {
     }
 }
 
+ui::KeyModifiers modifiers(Uint16 mod) {
+    ui::KeyModifiers m = ui::modifier::kNone;
+    if (mod & KMOD_SHIFT) m |= ui::modifier::kShift;
+    if (mod & KMOD_CTRL) m |= ui::modifier::kControl;
+    if (mod & KMOD_ALT) m |= ui::modifier::kAlt;
+    return m;
+}
+
+HostEvent textInputEvent(const SDL_TextInputEvent& e) {
+    HostEvent event{HostEvent::Type::TextInput, e.windowID, 0, ui::MouseButton::Left, 0, 0,
+                    ui::modifier::kNone, {}};
+    event.text.assign(e.text, strnlen(e.text, sizeof e.text));
+    return event;
+}
+
 // Both are 0x00RRGGBB in a 32-bit word, the layout of core::Bitmap.
 bool sameLayout(Uint32 format) {
     return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
 }
 
+// The icon as SDL wants it, with alpha: opaque where the mask is black (or everywhere
+// without a mask), clear around the shape.
+void setWindowIcon(SDL_Window* w, const core::Bitmap& icon, const core::Bitmap* mask) {
+    if (icon.empty()) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon.width(), icon.height(), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    for (int y = 0; y < icon.height(); ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < icon.width(); ++x) {
+            const bool shows = !mask || x >= mask->width() || y >= mask->height() ||
+                               (mask->at(x, y) & 0xFFFFFF) == core::kBlack;
+            row[x] = (shows ? 0xFF000000u : 0u) | (icon.at(x, y) & 0xFFFFFFu);
+        }
+    }
+    SDL_SetWindowIcon(w, s);
+    SDL_FreeSurface(s);
+}
+
+// A dialog: centred, fixed size, typed as a dialog for the window manager (which
+// then gives it a close box only), with the program's icon, taking typed text.
+SDL_Window* createDialogWindow(const ui::WindowSpec& spec, Uint32 flags) {
+    // The type is read when the window is made, so it is set just for this one.
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
+    SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     std::max(spec.clientWidth, 1), std::max(spec.clientHeight, 1), flags);
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_NORMAL");
+    if (!w) return nullptr;
+    if (spec.icon) setWindowIcon(w, *spec.icon, spec.iconMask);
+    SDL_StartTextInput();
+    return w;
+}
+
 } // namespace
+
+// Without a window manager nobody hands a new dialog the keyboard, and SDL passes typed
+// text only to the window that has it: the dialog takes it itself once it is mapped. A
+// window manager is left to do it its own way.
+void focusDialog(SDL_Window* w) {
+    if (SDL_GetWindowFlags(w) & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN)) return;
+    if (!x11::windowManagerRuns(w)) SDL_SetWindowInputFocus(w);
+}
 
 struct SdlHost::Impl {
     SdlOptions options;
@@ -104,7 +159,6 @@ struct SdlHost::Impl {
     std::vector<core::Rect> monitors() const;
     SDL_Window* createForeign(const ui::WindowSpec& spec);
     SDL_Window* createCovering(const ui::WindowSpec& spec);
-    void setIcon(SDL_Window* w, const core::Bitmap& icon);
     std::optional<HostEvent> displayEvent(const SDL_Event& e);
     void retryGrab();
 };
@@ -175,12 +229,10 @@ ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
     } else if (spec.kind == ui::WindowKind::FullScreen) {
         w = m_impl->createCovering(spec);
     } else {
-        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP;
-        w = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             std::max(spec.clientWidth, 1), std::max(spec.clientHeight, 1), flags);
+        w = createDialogWindow(spec, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
     }
     if (!w) return 0;
-    if (spec.icon && !spec.icon->empty()) m_impl->setIcon(w, *spec.icon);
+    if (spec.kind == ui::WindowKind::FullScreen && spec.icon) setWindowIcon(w, *spec.icon, spec.iconMask);
     x11::watchConnection(w);
     return SDL_GetWindowID(w);
 }
@@ -219,7 +271,18 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
 
 void SdlHost::raiseWindow(ui::WindowId window) {
     if (window == m_impl->foreign) return;
-    if (SDL_Window* w = m_impl->window(window)) SDL_RaiseWindow(w);
+    SDL_Window* w = m_impl->window(window);
+    if (!w) return;
+    SDL_RaiseWindow(w);
+    focusDialog(w);
+}
+
+void SdlHost::setModalFor(ui::WindowId window, ui::WindowId parent) {
+    // Honoured by X11 window managers (as a transient window); elsewhere it fails quietly.
+    // Ending it needs nothing: the modal window is hidden then.
+    SDL_Window* w = m_impl->window(window);
+    SDL_Window* p = m_impl->window(parent);
+    if (w && p) SDL_SetWindowModalFor(w, p);
 }
 
 ui::Size SdlHost::windowSize(ui::WindowId window) const {
@@ -243,21 +306,26 @@ std::optional<HostEvent> SdlHost::pollEvent() {
         switch (e.type) {
         case SDL_KEYDOWN:
             return HostEvent{HostEvent::Type::KeyDown, e.key.windowID, keyCode(e.key.keysym.sym),
-                             ui::MouseButton::Left, 0, 0};
+                             ui::MouseButton::Left, 0, 0, modifiers(e.key.keysym.mod), {}};
+        case SDL_TEXTINPUT:
+            return textInputEvent(e.text);
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (auto b = mouseButton(e.button.button))
                 return HostEvent{e.type == SDL_MOUSEBUTTONDOWN ? HostEvent::Type::MouseDown
                                                                : HostEvent::Type::MouseUp,
-                                 e.button.windowID, 0, *b, e.button.x, e.button.y};
+                                 e.button.windowID, 0, *b, e.button.x, e.button.y, ui::modifier::kNone, {}};
             break;
         case SDL_MOUSEMOTION:
             return HostEvent{HostEvent::Type::MouseMove, e.motion.windowID, 0,
-                             ui::MouseButton::Left, e.motion.x, e.motion.y};
+                             ui::MouseButton::Left, e.motion.x, e.motion.y, ui::modifier::kNone, {}};
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 return HostEvent{HostEvent::Type::CloseRequest, e.window.windowID, 0,
-                                 ui::MouseButton::Left, 0, 0};
+                                 ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}};
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE)
+                return HostEvent{HostEvent::Type::PointerLeave, e.window.windowID, 0,
+                                 ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}};
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 return HostEvent{HostEvent::Type::Resized, e.window.windowID, 0,
                                  ui::MouseButton::Left, e.window.data1, e.window.data2};
@@ -447,36 +515,6 @@ ui::Size SdlHost::screenSize() const {
     return {r.w, r.h};
 }
 
-ui::MessageResult SdlHost::messageBox(const std::string& text, const std::string& caption,
-                                      ui::MessageIcon icon, ui::MessageButtons buttons) {
-    if (m_impl->lost()) return ui::MessageResult::Cancel;
-    Uint32 flags = icon == ui::MessageIcon::Stop      ? SDL_MESSAGEBOX_ERROR
-                   : icon == ui::MessageIcon::Warning ? SDL_MESSAGEBOX_WARNING
-                                                      : SDL_MESSAGEBOX_INFORMATION;
-    using R = ui::MessageResult;
-    std::vector<SDL_MessageBoxButtonData> list;
-    switch (buttons) {
-    case ui::MessageButtons::Ok:
-        list = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-                 static_cast<int>(R::Ok), "OK"}};
-        break;
-    case ui::MessageButtons::OkCancel:
-        list = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(R::Ok), "OK"},
-                {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(R::Cancel), "Cancel"}};
-        break;
-    case ui::MessageButtons::YesNo:
-        list = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(R::Yes), "Yes"},
-                {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(R::No), "No"}};
-        break;
-    }
-    const SDL_MessageBoxData data{flags, nullptr, caption.c_str(), text.c_str(),
-                                  static_cast<int>(list.size()), list.data(), nullptr};
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0)
-        return buttons == ui::MessageButtons::Ok ? R::Ok : buttons == ui::MessageButtons::YesNo ? R::No : R::Cancel;
-    return static_cast<R>(pressed);
-}
-
 // --- The display: every monitor, someone else's window, the connection --------------
 
 std::vector<core::Rect> SdlHost::Impl::monitors() const {
@@ -518,16 +556,6 @@ SDL_Window* SdlHost::Impl::createForeign(const ui::WindowSpec& spec) {
     foreignXid = spec.foreignWindow;
     surfaced.insert(foreign);
     return w;
-}
-
-void SdlHost::Impl::setIcon(SDL_Window* w, const core::Bitmap& icon) {
-    // The icon's pixels carry their alpha in the top byte.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<core::Pixel*>(icon.data()), icon.width(), icon.height(), 32, icon.stride() * 4,
-        SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return;
-    SDL_SetWindowIcon(w, s);
-    SDL_FreeSurface(s);
 }
 
 std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {

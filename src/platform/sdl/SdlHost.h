@@ -38,6 +38,7 @@ public:
     void destroyWindow(ui::WindowId window) override;
     void showWindow(ui::WindowId window, bool visible) override;
     void raiseWindow(ui::WindowId window) override;
+    void setModalFor(ui::WindowId window, ui::WindowId parent) override;
     ui::Size windowSize(ui::WindowId window) const override;
     std::optional<ui::HostEvent> pollEvent() override;
     std::uint64_t nowMs() const override;
@@ -53,8 +54,6 @@ public:
     void presentTarget(ui::WindowId window, int x, int y,
                        std::span<const core::Rect> rects) override;
     ui::Size screenSize() const override;
-    ui::MessageResult messageBox(const std::string& text, const std::string& caption,
-                                 ui::MessageIcon icon, ui::MessageButtons buttons) override;
 
 private:
     struct Impl;

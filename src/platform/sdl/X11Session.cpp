@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
 
@@ -99,6 +100,14 @@ bool isDestroyNotify(const SDL_SysWMmsg& message, std::uint64_t xwindow) {
     if (message.subsystem != SDL_SYSWM_X11) return false;
     const XEvent& event = message.msg.x11.event;
     return event.type == DestroyNotify && event.xdestroywindow.window == xwindow;
+}
+
+bool windowManagerRuns(SDL_Window* window) {
+    Display* display = displayOf(window);
+    if (!display) return false;
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+    const Atom atom = XInternAtom(display, selection.c_str(), False);
+    return atom != None && XGetSelectionOwner(display, atom) != None;
 }
 
 bool grabInput(SDL_Window* window) {

@@ -33,6 +33,10 @@ bool windowFailed(std::uint64_t xwindow);
 /// True when the system event says that window was destroyed.
 bool isDestroyNotify(const SDL_SysWMmsg& message, std::uint64_t xwindow);
 
+/// Whether a window manager runs on the window's X screen: it then owns the screen's
+/// WM_Sn selection. False off X11.
+bool windowManagerRuns(SDL_Window* window);
+
 /// Takes the keyboard and the pointer for the window, so that every key and button
 /// reaches it whatever has the focus; true when both were taken.
 bool grabInput(SDL_Window* window);

@@ -1,10 +1,12 @@
 #include "platform/ui/Application.h"
 
 #include "platform/ui/Form.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Signals.h"
 #include "platform/ui/Timer.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace jk::ui {
 namespace {
@@ -12,6 +14,16 @@ namespace {
 // The loop wakes at least this often, so a signal is seen even when nothing is due.
 constexpr std::uint64_t kLongestWaitMs = 100;
 constexpr int kExitDisplayLost = 1;
+
+// Counts a stretch of the program inside execute() or run(), where an end at once
+// has somewhere to unwind to.
+struct LoopDepth {
+    int& depth;
+    explicit LoopDepth(int& d) : depth(d) { ++depth; }
+    ~LoopDepth() { --depth; }
+    LoopDepth(const LoopDepth&) = delete;
+    LoopDepth& operator=(const LoopDepth&) = delete;
+};
 
 } // namespace
 
@@ -41,6 +53,7 @@ void Application::destroyAll() {
 }
 
 int Application::run() {
+    const LoopDepth inside(m_loopDepth);
     try {
         if (m_endRequested || m_ending) throw EndAtOnce{};
         if (Form* main = mainForm(); main && !main->visible() && !m_quit) main->show();
@@ -53,6 +66,7 @@ int Application::run() {
 
 int Application::execute(const std::function<void()>& startup) {
     try {
+        const LoopDepth inside(m_loopDepth);
         startup();
     } catch (const EndAtOnce&) {
         destroyAll();
@@ -68,15 +82,25 @@ void Application::terminate(int exitCode) {
     throw EndAtOnce{};
 }
 
+std::vector<Form*> Application::liveForms() const {
+    std::vector<Form*> forms;
+    for (const auto& f : m_forms) forms.push_back(f.get());
+    forms.insert(forms.end(), m_boxes.begin(), m_boxes.end());
+    return forms;
+}
+
 bool Application::pump(bool wait) {
-    if (m_quit || m_ending || m_forms.empty()) return false;
+    if (m_quit || m_ending || (m_forms.empty() && m_boxes.empty())) return false;
     if (wait) {
         const std::uint64_t now = m_host.nowMs();
         std::uint64_t deadline = now + kLongestWaitMs;
-        for (const Timer* t : m_timers)
-            if (t->enabled() && t->interval() > 0) deadline = std::min(deadline, t->dueMs());
-        for (const auto& f : m_forms)
+        if (m_boxes.empty())
+            for (const Timer* t : m_timers)
+                if (t->enabled() && t->interval() > 0) deadline = std::min(deadline, t->dueMs());
+        for (const Form* f : liveForms()) {
             if (f->m_dirty && f->m_visible) deadline = now;
+            if (const std::uint64_t hint = f->hintDueMs(); hint != 0) deadline = std::min(deadline, hint);
+        }
         if (deadline > now) m_host.waitEvent(deadline);
     }
     processMessages();
@@ -86,9 +110,22 @@ bool Application::pump(bool wait) {
 void Application::processMessages() {
     checkSignals();
     if (m_ending) return;
-    while (auto event = m_host.pollEvent()) handleEvent(*event);
-    for (const auto& f : m_forms) f->paintIfDirty();
-    fireTimers();
+    // A modal showing that ended leaves the rest of the queue to the loop it returns
+    // to, so input that followed its answer reaches the form it was meant for.
+    const auto modalEnded = [this] {
+        return !m_modal.empty() && (!m_modal.back()->m_visible || m_modal.back()->m_modalResult != kModalNone);
+    };
+    while (!modalEnded())
+        if (auto event = m_host.pollEvent()) handleEvent(*event);
+        else break;
+    const std::uint64_t now = m_host.nowMs();
+    for (Form* f : liveForms()) {
+        f->updateHint(now);
+        f->paintIfDirty();
+    }
+    // Timers wait while a message box is up: the handler that raised it has not
+    // finished, and a tick must not run in the middle of it.
+    if (m_boxes.empty()) fireTimers();
 }
 
 void Application::checkSignals() {
@@ -104,9 +141,9 @@ bool Application::handleEvent(const HostEvent& event) {
     // shutdown still runs (and keeps the bricks).
     if (event.type == HostEvent::Type::DisplayLost) terminate(kExitDisplayLost);
     Form* form = formOf(event.window);
-    // Without a window manager a key may arrive before any window has the focus:
-    // it belongs to the form that would have it.
-    if (!form && event.type == HostEvent::Type::KeyDown)
+    // Without a window manager a key (or typed text) may arrive before any window has
+    // the focus: it belongs to the form that would have it.
+    if (!form && (event.type == HostEvent::Type::KeyDown || event.type == HostEvent::Type::TextInput))
         form = !m_modal.empty() ? m_modal.back() : mainForm();
     if (!form || form->window() == 0) return false;
     // While a form is shown modally the others take no input, not even the close box;
@@ -134,23 +171,31 @@ void Application::fireTimers() {
 }
 
 Form* Application::formOf(WindowId window) const {
-    for (const auto& f : m_forms)
-        if (f->window() == window) return f.get();
+    for (Form* f : liveForms())
+        if (f->window() == window) return f;
     return nullptr;
 }
 
 int Application::runModal(Form& form) {
     form.m_modalResult = kModalNone;
+    // The form it is modal for: the modal form under it, else the main window.
+    Form* parent = !m_modal.empty() ? m_modal.back() : mainForm();
+    if (parent && (parent == &form || !parent->visible() || parent->window() == 0)) parent = nullptr;
+    if (parent && form.window() != 0) m_host.setModalFor(form.window(), parent->window());
     form.show();
     m_modal.push_back(&form);
     struct Pop {
+        Host& host;
         std::vector<Form*>& stack;
+        Form& form;
+        bool parented;
         ~Pop() {
             if (!stack.empty()) stack.pop_back();
+            form.hide();
+            if (parented && form.window() != 0) host.setModalFor(form.window(), 0);
         }
-    } pop{m_modal};
+    } pop{m_host, m_modal, form, parent != nullptr};
     while (form.m_visible && form.m_modalResult == kModalNone && pump(true)) {}
-    form.hide();
     return form.m_modalResult == kModalNone ? kModalCancel : form.m_modalResult;
 }
 
@@ -183,7 +228,34 @@ int Application::screenHeight() const { return m_host.screenSize().height; }
 
 MessageResult Application::messageBox(const std::string& text, const std::string& caption,
                                       MessageIcon icon, MessageButtons buttons) {
-    return m_host.messageBox(text, caption, icon, buttons);
+    // While the program ends there is no loop left to show a box in.
+    if (m_messagesToStderr || m_ending) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return MessageBoxForm::defaultAnswer(buttons);
+    }
+    MessageBoxForm box(*this, text, caption, icon, buttons);
+    m_boxes.push_back(&box);
+    struct Forget {
+        std::vector<Form*>& boxes;
+        Form* box;
+        ~Forget() { boxes.erase(std::remove(boxes.begin(), boxes.end(), box), boxes.end()); }
+    } forget{m_boxes, &box};
+    if (m_loopDepth > 0) {
+        runModal(box);
+    } else {
+        // Outside the loop an end at once has nowhere to go yet: the next run() ends
+        // at once instead (terminate() has already recorded it).
+        try {
+            runModal(box);
+        } catch (const EndAtOnce&) {
+        }
+    }
+    return box.answer();
+}
+
+core::FontLibrary& Application::fonts() const {
+    if (!m_fonts) m_fonts = std::make_unique<core::FontLibrary>();
+    return *m_fonts;
 }
 
 void Application::showError(const std::exception& error) {

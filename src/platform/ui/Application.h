@@ -3,6 +3,7 @@
 // window), the message loop, the cursor list and the show-cursor counter, and
 // ending the program at once with an exit code.
 
+#include "platform/core/Font.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Host.h"
 
@@ -76,8 +77,18 @@ public:
     void movePointer(int x, int y);
     int screenWidth() const;
     int screenHeight() const;
+    /// Shows a message box, a modal form of our own, and returns its answer: Enter and
+    /// Space give the first button's, Escape and the close box Cancel or No (OK when it
+    /// is the only button). The loop goes on meanwhile (painting, signals; timers wait,
+    /// other forms take no input), so an end at once can abandon the box.
     MessageResult messageBox(const std::string& text, const std::string& caption,
                              MessageIcon icon, MessageButtons buttons);
+    /// Sends message boxes to stderr instead ("caption: text") and answers them with
+    /// the first button, for a run that must open no windows of its own.
+    void setMessagesToStderr(bool toStderr) { m_messagesToStderr = toStderr; }
+    bool messagesToStderr() const { return m_messagesToStderr; }
+    /// The fonts the forms' controls draw with.
+    core::FontLibrary& fonts() const;
     /// Reports an error the way the platform does: what() and a full stop, captioned
     /// with the first 63 characters of the title, a stop icon and an OK button.
     void showError(const std::exception& error);
@@ -97,6 +108,8 @@ private:
     void checkSignals();
     Form* formOf(WindowId window) const;
     int runModal(Form& form);
+    /// The forms the loop serves: the program's and any message box shown.
+    std::vector<Form*> liveForms() const;
     void addTimer(Timer* timer) { m_timers.push_back(timer); }
     void removeTimer(Timer* timer);
 
@@ -113,6 +126,10 @@ private:
     int m_exitCode = 0;
     int m_signal = 0;
     std::vector<Form*> m_modal;  // innermost last
+    std::vector<Form*> m_boxes;  // message boxes shown, not program forms
+    int m_loopDepth = 0;         // inside execute() or run(): an end at once can unwind
+    bool m_messagesToStderr = false;
+    mutable std::unique_ptr<core::FontLibrary> m_fonts;
 };
 
 } // namespace jk::ui

@@ -6,12 +6,16 @@
 
 namespace jk::ui {
 
+core::FontDescription dialogFont() { return core::FontDescription{"Arial", -12, 400, 0, false}; }
+
 Component::Component(Form& owner, std::string name) : m_owner(owner), m_name(std::move(name)) {}
 
 Component::~Component() = default;
 
 Control::Control(Form& owner, std::string name, Control* parent)
-    : Component(owner, std::move(name)), m_parent(parent) {}
+    : Component(owner, std::move(name)), m_parent(parent),
+      // Until the program says otherwise, Tab follows the order of creation.
+      m_tabOrder(static_cast<int>(owner.components().size())), m_font(dialogFont()) {}
 
 void Control::setBounds(int left, int top, int width, int height) {
     m_left = static_cast<std::int16_t>(left);
@@ -24,7 +28,32 @@ void Control::setVisible(bool visible) {
     if (m_visible == visible) return;
     m_visible = visible;
     owner().invalidate();
+    owner().checkFocus();
 }
+
+void Control::setEnabled(bool enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    owner().invalidate();
+    owner().checkFocus();
+}
+
+void Control::invalidate() const { owner().invalidate(); }
+
+void Control::setFont(const core::FontDescription& font) {
+    m_font = font;
+    invalidate();
+}
+
+void Control::setFontColor(core::Pixel color) {
+    if (m_fontColor == color) return;
+    m_fontColor = color;
+    invalidate();
+}
+
+bool Control::focused() const { return owner().focusedControl() == this; }
+
+void Control::setFocus() { owner().setFocusedControl(this); }
 
 bool Control::showing() const {
     for (const Control* c = this; c; c = c->m_parent)
@@ -67,6 +96,10 @@ void Control::mouseUp(MouseButton button, int x, int y) {
 void Control::click() {
     if (onClick) onClick(*this);
 }
+
+bool Control::keyDown(KeyCode, KeyModifiers) { return false; }
+
+void Control::textInput(std::string_view) {}
 
 void Picture::setBitmap(core::Bitmap bitmap) {
     m_bitmap = std::move(bitmap);

@@ -2,7 +2,10 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/Latin1.h"
+#include "platform/ui/Look.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace jk::ui {
@@ -20,12 +23,25 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The hint box sits this far below the pointer's hot spot, clear of the arrow.
+constexpr int kHintBelowPointer = 20;
+
 } // namespace
 
 Form::Form(Application& app, FormStyle style) : m_app(app), m_style(std::move(style)) {
-    m_window = m_app.host().createWindow(WindowSpec{m_style.kind, m_style.clientWidth,
-                                                    m_style.clientHeight, m_style.caption,
-                                                    m_style.foreignWindow, m_style.icon});
+    // Dialogs carry the program's icon unless they bring their own.
+    if (m_style.kind == WindowKind::Dialog && m_style.icon.empty()) {
+        m_style.icon = look::picture("MAINICON");
+        m_style.iconMask = look::picture("MAINICON.mask");
+    }
+    WindowSpec spec{m_style.kind, m_style.clientWidth, m_style.clientHeight, m_style.caption};
+    spec.foreignWindow = m_style.foreignWindow;
+    if (!m_style.icon.empty()) {
+        spec.icon = &m_style.icon;
+        if (!m_style.iconMask.empty()) spec.iconMask = &m_style.iconMask;
+    }
+    if (m_style.message) spec.message = &*m_style.message;
+    m_window = m_app.host().createWindow(spec);
 }
 
 Form::~Form() {
@@ -43,6 +59,7 @@ void Form::show() {
         m_app.host().showWindow(m_window, true);
         m_dirty = true;
         m_app.host().raiseWindow(m_window);
+        if (!m_focused) selectNext(true);
         FormShow();
     } else {
         m_app.host().raiseWindow(m_window);
@@ -54,6 +71,8 @@ void Form::hide() {
     m_visible = false;
     m_leftDown = false;
     m_captured = nullptr;
+    m_hintControl = nullptr;
+    m_hintShown = false;
     m_app.host().showWindow(m_window, false);
 }
 
@@ -120,16 +139,164 @@ void Form::releaseWindow() {
 
 void Form::dispatch(const HostEvent& event) {
     switch (event.type) {
-    case HostEvent::Type::KeyDown: FormKeyDown(event.key); break;
+    case HostEvent::Type::KeyDown: dispatchKey(event); break;
+    case HostEvent::Type::TextInput:
+        if (m_focused && m_focused->takesInput()) {
+            const std::string typed = latin1FromUtf8(event.text);
+            if (!typed.empty()) m_focused->textInput(typed);
+        }
+        break;
     case HostEvent::Type::CloseRequest: close(); break;
+    case HostEvent::Type::PointerLeave:
+        hideHint();
+        m_hintControl = nullptr;
+        break;
     case HostEvent::Type::Expose: FormExpose(); break;
     case HostEvent::Type::Resized:
         FormResize(event.x, event.y);
         m_dirty = true;
         break;
     case HostEvent::Type::DisplayLost: break;
-    default: dispatchMouse(event); break;
+    default:
+        trackHint(event);
+        dispatchMouse(event);
+        break;
     }
+}
+
+void Form::dispatchKey(const HostEvent& e) {
+    hideHint();
+    const bool plainTab =
+        e.key == key::kTab && (e.modifiers & (modifier::kControl | modifier::kAlt)) == 0;
+    if (plainTab && selectNext((e.modifiers & modifier::kShift) == 0)) return;
+    if (m_focused && m_focused->takesInput() && m_focused->keyDown(e.key, e.modifiers)) return;
+    FormKeyDown(e.key);
+}
+
+std::vector<Control*> Form::tabRound() const {
+    // Siblings in tab order (ties in creation order), each followed by its children.
+    std::vector<Control*> round;
+    const auto visit = [&](auto&& self, const Control* parent) -> void {
+        std::vector<Control*> children;
+        for (const auto& c : m_components)
+            if (auto* control = c->as<Control>(); control && control->parent() == parent)
+                children.push_back(control);
+        std::stable_sort(children.begin(), children.end(), [](const Control* a, const Control* b) {
+            return a->tabOrder() < b->tabOrder();
+        });
+        for (Control* child : children) {
+            if (child->canFocus() && child->tabStop()) round.push_back(child);
+            self(self, child);
+        }
+    };
+    visit(visit, nullptr);
+    return round;
+}
+
+bool Form::selectNext(bool forward) {
+    const std::vector<Control*> round = tabRound();
+    const auto n = static_cast<std::ptrdiff_t>(round.size());
+    if (n == 0) return false;
+    const auto at = std::find(round.begin(), round.end(), m_focused);
+    std::ptrdiff_t i = at == round.end() ? (forward ? -1 : n) : at - round.begin();
+    for (std::ptrdiff_t step = 0; step < n; ++step) {
+        i = forward ? (i + 1) % n : (i - 1 + n) % n;
+        if (round[static_cast<std::size_t>(i)]->takesInput()) {
+            setFocusedControl(round[static_cast<std::size_t>(i)]);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Form::setFocusedControl(Control* control) {
+    if (control && (!control->canFocus() || &control->owner() != this)) return;
+    if (control == m_focused) return;
+    Control* old = m_focused;
+    m_focused = control;
+    if (old) old->focusChanged(false);
+    if (control) control->focusChanged(true);
+    m_dirty = true;
+}
+
+void Form::checkFocus() {
+    if (!m_focused || m_focused->takesInput()) return;
+    if (!selectNext(true)) setFocusedControl(nullptr);
+}
+
+Control* Form::hintTargetAt(int x, int y) const {
+    for (auto it = m_components.rbegin(); it != m_components.rend(); ++it) {
+        auto* c = (*it)->as<Control>();
+        if (!c || !c->showing()) continue;
+        const int l = c->formLeft(), t = c->formTop();
+        if (x >= l && y >= t && x < l + c->width() && y < t + c->height())
+            return c->hint().empty() ? nullptr : c;
+    }
+    return nullptr;
+}
+
+void Form::trackHint(const HostEvent& e) {
+    if (e.type == HostEvent::Type::MouseDown) {
+        // A press puts the hint away until the pointer rests on another control.
+        hideHint();
+        m_hintSpent = true;
+        return;
+    }
+    if (e.type != HostEvent::Type::MouseMove) return;
+    Control* over = hintTargetAt(e.x, e.y);
+    if (over != m_hintControl) {
+        hideHint();
+        m_hintControl = over;
+        m_hintSpent = false;
+    }
+    if (!m_hintShown) {
+        // The rest starts again with every move.
+        m_hintSinceMs = m_app.host().nowMs();
+        m_hintX = e.x;
+        m_hintY = e.y;
+    }
+}
+
+void Form::hideHint() {
+    if (!m_hintShown) return;
+    m_hintShown = false;
+    m_dirty = true;
+}
+
+std::uint64_t Form::hintDueMs() const {
+    if (!m_visible || m_hintShown || m_hintSpent || !m_hintControl) return 0;
+    return m_hintSinceMs + kHintDelayMs;
+}
+
+void Form::updateHint(std::uint64_t nowMs) {
+    if (m_hintShown && (!m_hintControl || !m_hintControl->showing())) hideHint();
+    const std::uint64_t due = hintDueMs();
+    if (due == 0 || nowMs < due || !m_hintControl->showing()) return;
+    m_hintShown = true;
+    m_dirty = true;
+}
+
+Form::HintBox Form::hintBox() const {
+    if (!hintControl()) return {};
+    core::FontLibrary& fonts = m_app.fonts();
+    const core::FontDescription font = dialogFont();
+    const int w = look::textWidth(fonts, m_hintControl->hint(), font) + 6;
+    const int h = look::lineHeight(fonts, font) + 4;
+    const int cw = clientWidth(), ch = clientHeight();
+    int top = m_hintY + kHintBelowPointer;
+    if (top + h > ch) top = m_hintY - h - 2;
+    const int left = std::clamp(m_hintX, 0, std::max(0, cw - w));
+    return {left, std::clamp(top, 0, std::max(0, ch - h)), w, h};
+}
+
+void Form::paintHint(core::Bitmap& canvas) const {
+    const HintBox box = hintBox();
+    if (box.width == 0) return;
+    const look::Rect r{box.left, box.top, box.width, box.height};
+    look::fill(canvas, r, look::kHintColor);
+    look::frame(canvas, r, core::kBlack, core::kBlack);
+    look::TextStyle style{dialogFont(), core::kBlack, false};
+    look::drawText(canvas, m_app.fonts(), r.left + 3, r.top + 2, m_hintControl->hint(), style, r);
 }
 
 Control* Form::controlAt(int x, int y) const {
@@ -153,6 +320,7 @@ void Form::dispatchMouse(const HostEvent& e) {
         if (e.button == MouseButton::Left && !m_leftDown) {
             m_leftDown = true;
             m_captured = target;
+            if (target && target->canFocus()) setFocusedControl(target);
         }
         if (target) target->mouseDown(e.button, cx, cy);
         else FormMouseDown(e.button, cx, cy);
@@ -190,6 +358,7 @@ void Form::paintIfDirty() {
     for (const auto& c : m_components)
         if (auto* control = c->as<Control>(); control && control->showing())
             control->paint(canvas, control->formLeft(), control->formTop());
+    paintHint(canvas);
     present(canvas, 0, 0);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,13 +30,23 @@ struct FormStyle {
     std::string caption;
     core::Pixel color = core::kBlack;  ///< shown where nothing else is drawn
     std::uint64_t foreignWindow = 0;   ///< WindowKind::Foreign: the window drawn into
-    const core::Bitmap* icon = nullptr;  ///< 0xAARRGGBB; must outlive the form's window
+    /// The window icon; empty gives dialogs the program's own icon and a full-screen
+    /// window none.
+    core::Bitmap icon;
+    core::Bitmap iconMask;
+    /// Set for a message box: what it says.
+    std::optional<MessageSpec> message;
 
     /// Borderless, topmost, over the whole screen: the saver.
     static FormStyle fullScreen() { return {}; }
     /// A fixed-size dialog frame with a close box, centred and topmost.
     static FormStyle dialog(std::string caption, int clientWidth, int clientHeight) {
-        return {WindowKind::Dialog, clientWidth, clientHeight, std::move(caption), core::kBlack};
+        FormStyle style;
+        style.kind = WindowKind::Dialog;
+        style.clientWidth = clientWidth;
+        style.clientHeight = clientHeight;
+        style.caption = std::move(caption);
+        return style;
     }
     /// Drawing into someone else's window (a screen-saver daemon's), whatever its size.
     static FormStyle foreign(std::uint64_t window) {
@@ -105,6 +116,26 @@ public:
     /// The control that holds the mouse while the left button is down (null: none or the form).
     Control* capturedControl() const { return m_captured; }
 
+    /// The control with the keyboard focus, or null.
+    Control* focusedControl() const { return m_focused; }
+    /// Gives a control the focus (null takes it away); one that cannot take it is refused.
+    void setFocusedControl(Control* control);
+    /// Moves the focus to the next (or previous) control of the Tab round that is shown
+    /// and enabled; false when there is none.
+    bool selectNext(bool forward);
+    /// The controls of the Tab round in their order, shown or not.
+    std::vector<Control*> tabRound() const;
+
+    /// The control whose hint shows, or null.
+    const Control* hintControl() const { return m_hintShown ? m_hintControl : nullptr; }
+    /// Where the hint box is drawn, in client coordinates (empty when none shows).
+    struct HintBox {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+    HintBox hintBox() const;
+    /// How long the pointer must rest on a control before its hint shows.
+    static constexpr std::uint64_t kHintDelayMs = 500;
+
 protected:
     virtual void FormCreate() {}
     virtual void FormDestroy() {}
@@ -112,6 +143,7 @@ protected:
     virtual void FormPaint(core::Bitmap& canvas) { (void)canvas; }
     /// The window lost what it showed (uncovered, or new pixels): painted again by default.
     virtual void FormExpose() { invalidate(); }
+    /// A key that no focused control used (Tab moves the focus when a control can take it).
     virtual void FormKeyDown(KeyCode key) { (void)key; }
     virtual void FormClick() {}
     virtual void FormMouseDown(MouseButton button, int x, int y) { (void)button, (void)x, (void)y; }
@@ -122,14 +154,27 @@ protected:
 
 private:
     friend class Application;
+    friend class Control;
 
     void runCreate();
     void runDestroy();
     void releaseWindow();
     void dispatch(const HostEvent& event);
     void dispatchMouse(const HostEvent& event);
+    void dispatchKey(const HostEvent& event);
     Control* controlAt(int x, int y) const;
+    /// The topmost shown control at a point, enabled or not, that has a hint.
+    Control* hintTargetAt(int x, int y) const;
+    void trackHint(const HostEvent& event);
+    /// Shows a hint whose rest is over.
+    void updateHint(std::uint64_t nowMs);
+    /// When a hint is due to show (0: none is waiting).
+    std::uint64_t hintDueMs() const;
+    void hideHint();
+    /// Moves the focus on when the focused control stopped taking input.
+    void checkFocus();
     void paintIfDirty();
+    void paintHint(core::Bitmap& canvas) const;
 
     Application& m_app;
     FormStyle m_style;
@@ -144,6 +189,13 @@ private:
     bool m_leftDown = false;
     Control* m_captured = nullptr;
     bool m_pressedOnForm = false;
+    Control* m_focused = nullptr;
+    // The hint: the control the pointer rests on, since when, and whether it shows.
+    Control* m_hintControl = nullptr;
+    std::uint64_t m_hintSinceMs = 0;
+    int m_hintX = 0, m_hintY = 0;
+    bool m_hintShown = false;
+    bool m_hintSpent = false;  // a press hid it: not again until the pointer leaves
 };
 
 } // namespace jk::ui

@@ -31,13 +31,29 @@ enum class WindowKind {
     Foreign,
 };
 
+enum class MessageIcon { None, Information, Warning, Stop };
+enum class MessageButtons { Ok, OkCancel, YesNo };
+enum class MessageResult { Ok, Cancel, Yes, No };
+
+/// What a message box says, for a host that keeps a record of its boxes (the test host).
+struct MessageSpec {
+    std::string text;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+};
+
 struct WindowSpec {
     WindowKind kind = WindowKind::FullScreen;
     int clientWidth = 0;   ///< dialogs only; a full-screen window takes the screen's size
     int clientHeight = 0;
     std::string caption;
     std::uint64_t foreignWindow = 0;  ///< Foreign only: the display's id of that window
-    const core::Bitmap* icon = nullptr;  ///< the window's icon, when it has one
+    /// The window's icon and its mask (black where the icon shows, white around it);
+    /// null for none. Read during createWindow only.
+    const core::Bitmap* icon = nullptr;
+    const core::Bitmap* iconMask = nullptr;
+    /// Set when the window is a message box; read during createWindow only.
+    const MessageSpec* message = nullptr;
 };
 
 struct Size {
@@ -46,19 +62,16 @@ struct Size {
     friend bool operator==(const Size&, const Size&) = default;
 };
 
-
-enum class MessageIcon { None, Information, Warning, Stop };
-enum class MessageButtons { Ok, OkCancel, YesNo };
-enum class MessageResult { Ok, Cancel, Yes, No };
-
 /// One input event. Positions are in the window's client coordinates and may lie
 /// outside it while a button is held. Expose: the window was uncovered or got new
 /// pixels of its own, so what was presented before may no longer show.
 struct HostEvent {
     /// Resized: the window's client area is now x × y. DisplayLost: the connection to the
-    /// display broke; nothing the host shows works any more.
+    /// display broke; nothing the host shows works any more. PointerLeave: the pointer
+    /// left the window (what it rested on is no longer under it).
     enum class Type {
-        KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest, Expose, Resized, DisplayLost
+        KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest, TextInput, PointerLeave, Expose,
+        Resized, DisplayLost
     };
     Type type = Type::MouseMove;
     WindowId window = 0;
@@ -66,6 +79,8 @@ struct HostEvent {
     MouseButton button = MouseButton::Left;
     int x = 0;
     int y = 0;
+    KeyModifiers modifiers = modifier::kNone;  ///< with KeyDown
+    std::string text;                          ///< TextInput: what was typed, in UTF-8
 };
 
 class Host {
@@ -78,6 +93,9 @@ public:
     virtual void showWindow(WindowId window, bool visible) = 0;
     /// Brings a window to the front and gives it the keyboard.
     virtual void raiseWindow(WindowId window) = 0;
+    /// Keeps window in front of parent and tells the window manager that it is modal
+    /// for it; parent 0 ends that.
+    virtual void setModalFor(WindowId window, WindowId parent) = 0;
     /// The window's client size.
     virtual Size windowSize(WindowId window) const = 0;
 
@@ -113,9 +131,6 @@ public:
                                std::span<const core::Rect> rects) = 0;
 
     virtual Size screenSize() const = 0;
-    /// Shows a message box and waits for its answer.
-    virtual MessageResult messageBox(const std::string& text, const std::string& caption,
-                                     MessageIcon icon, MessageButtons buttons) = 0;
 };
 
 } // namespace jk::ui

@@ -13,6 +13,15 @@ enum class MouseButton { Left, Right, Middle, Wheel, X1, X2 };
 
 using KeyCode = std::int32_t;
 
+/// The modifier keys held with a key, as bits.
+using KeyModifiers = std::uint8_t;
+namespace modifier {
+inline constexpr KeyModifiers kNone = 0;
+inline constexpr KeyModifiers kShift = 1;
+inline constexpr KeyModifiers kControl = 2;
+inline constexpr KeyModifiers kAlt = 4;
+} // namespace modifier
+
 namespace key {
 inline constexpr KeyCode kBackspace = 0x08;
 inline constexpr KeyCode kTab = 0x09;
