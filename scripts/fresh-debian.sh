@@ -14,7 +14,7 @@
 #
 #   scripts/fresh-debian.sh [parent folder]        (as root; default parent /var/tmp)
 #
-# The root takes about 3 GB. JK_FRESH_JOBS caps the build and test jobs (default:
+# The root takes about 2 GB. JK_FRESH_JOBS caps the build and test jobs (default:
 # all cores). The packages come from the Debian mirror this machine's apt sources
 # name (JK_DEBIAN_MIRROR overrides it). debootstrap is a developer's tool that
 # neither the saver nor its tests need, so it is in neither package list: when it
@@ -33,10 +33,11 @@ phase_done() {
   timings+=("$1 $(elapsed $((SECONDS - phase_start)))")
   phase_start=$SECONDS
 }
+# fail message [exit code]
 fail() {
-  say "$*"
+  say "$1"
   say "FAIL after $(elapsed $((SECONDS - started)))"
-  exit 1
+  exit "${2:-1}"
 }
 
 [[ $(id -u) -eq 0 ]] || fail "needs root (debootstrap, chroot and mounts); run it with sudo"
@@ -48,12 +49,14 @@ commit=$(git -C "$top" rev-parse HEAD)
 # The first Debian (and Debian security) archive of this machine's apt sources,
 # in either of their two formats.
 apt_uri() {
-  local pattern=$1 file
+  local pattern=$1 file found=""
   for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
     [[ -f $file ]] || continue
-    sed -nE -e 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+).*/\2/p' \
-            -e 's/^URIs:[[:space:]]*//p' "$file" | tr ' ' '\n' | grep -E "$pattern" | head -n 1
-  done | head -n 1 | sed 's:/*$::'
+    found+=$(sed -nE -e 's/^[[:space:]]*deb[[:space:]]+(\[[^]]*\][[:space:]]+)?([^[:space:]]+).*/\2/p' \
+                      -e 's/^URIs:[[:space:]]*//p' "$file" | tr ' ' '\n' | grep -E "$pattern" || true)$'\n'
+  done
+  found=$(awk 'NF { print; exit }' <<<"$found")
+  echo "${found%/}"
 }
 mirror=${JK_DEBIAN_MIRROR:-$(apt_uri '/debian/?$')}
 mirror=${mirror:-http://deb.debian.org/debian}
@@ -102,8 +105,8 @@ cleanup() {
   exit "$rc"
 }
 trap cleanup EXIT
-trap 'say "interrupted"; exit 130' INT
-trap 'say "terminated"; exit 143' TERM
+trap 'fail interrupted 130' INT
+trap 'fail terminated 143' TERM
 
 # A command inside the root, with the clean environment of a new login.
 enter=(chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
@@ -221,5 +224,6 @@ say "3. scripts/test.sh"
 in_root 'scripts/test.sh' || fail "scripts/test.sh failed"
 phase_done test
 
+say "root size: $(du -sh --one-file-system "$root" | cut -f1)"
 say "times: ${timings[*]}"
 say "PASS in $(elapsed $((SECONDS - started)))"
