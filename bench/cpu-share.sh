@@ -121,7 +121,7 @@ for size in "${sizes[@]}"; do
     done
 done
 
-median() { tr ' ' '\n' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 echo
 for size in "${sizes[@]}"; do
     ratios=""
