@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -121,6 +122,7 @@ TEST_F(HackModeE2e, EachWayOfNamingTheWindowDrawsIntoItAndLeavesItAsItWas) {
         ASSERT_TRUE(drawnAfter.has_value()) << saver.stderrText();
         std::printf("[ measured ] %s: our pixels after %lld ms\n", c.name,
                     static_cast<long long>(drawnAfter->count()));
+        EXPECT_LT(*drawnAfter, 2000ms);
         sleepMs(300);
         EXPECT_TRUE(saver.running()) << saver.stderrText();
         EXPECT_EQ(windows->state(target), before) << "the window was moved, resized or unmapped";
@@ -207,6 +209,25 @@ TEST_F(HackModeE2e, AWindowThatIsNotThereIsSaidInOneLine) {
     SaverProcess saver(sandbox, display, {"--window-id", "0x7ffffff"});
     EXPECT_EQ(saver.waitExit(kEndLimit), 2);
     EXPECT_EQ(saver.stderrText(), "jangleshanks: there is no window 0x7ffffff to draw into\n");
+}
+
+TEST_F(HackModeE2e, TheStandaloneSaverCoversTheScreenUnderTheProgramsTitleAndIcon) {
+    const std::vector<std::uint64_t> before = windows->topLevel();
+    SaverProcess saver(sandbox, display);
+    ASSERT_TRUE(saver.waitForWindow(kStartLimit)) << saver.stderrText();
+    std::uint64_t ours = 0;
+    for (const std::uint64_t w : windows->topLevel())
+        if (std::find(before.begin(), before.end(), w) == before.end() && windows->state(w).mapped) ours = w;
+    ASSERT_NE(ours, 0u) << "no window of the saver's";
+    const test::WindowState s = windows->state(ours);
+    EXPECT_EQ(s.x, 0);
+    EXPECT_EQ(s.y, 0);
+    EXPECT_EQ(s.width, screen->width());
+    EXPECT_EQ(s.height, screen->height());
+    EXPECT_EQ(windows->name(ours), "SCRNSAVE:Jangleshanks - Shareware Version");
+    EXPECT_TRUE(windows->hasProperty(ours, "_NET_WM_ICON"));
+    onDisplay(display, "xdotool key x");
+    EXPECT_EQ(saver.waitExit(kEndLimit), 1) << saver.stderrText();
 }
 
 // The wheel and the side buttons end the standalone saver, as every button does.

@@ -57,6 +57,28 @@ std::vector<std::uint64_t> TestWindows::topLevel() {
     return list;
 }
 
+std::string TestWindows::name(std::uint64_t window) {
+    Display* d = dpy(m_display);
+    char* text = nullptr;
+    if (!d || !XFetchName(d, static_cast<Window>(window), &text) || !text) return {};
+    std::string name(text);
+    XFree(text);
+    return name;
+}
+
+bool TestWindows::hasProperty(std::uint64_t window, const std::string& property) {
+    Display* d = dpy(m_display);
+    if (!d) return false;
+    const Atom atom = XInternAtom(d, property.c_str(), True);
+    if (atom == None) return false;
+    int count = 0;
+    Atom* list = XListProperties(d, static_cast<Window>(window), &count);
+    bool found = false;
+    for (int i = 0; i < count; ++i) found = found || list[i] == atom;
+    if (list) XFree(list);
+    return found;
+}
+
 void TestWindows::resize(std::uint64_t window, int width, int height) {
     if (Display* d = dpy(m_display)) {
         XResizeWindow(d, static_cast<Window>(window), static_cast<unsigned>(width),

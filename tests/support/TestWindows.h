@@ -30,6 +30,10 @@ public:
     WindowState state(std::uint64_t window);
     /// The top-level windows on the screen, mapped or not.
     std::vector<std::uint64_t> topLevel();
+    /// The window's name (WM_NAME), empty when it has none.
+    std::string name(std::uint64_t window);
+    /// Whether the window carries the property (such as "_NET_WM_ICON").
+    bool hasProperty(std::uint64_t window, const std::string& property);
     void resize(std::uint64_t window, int width, int height);
     void destroy(std::uint64_t window);
     /// Keeps the windows made so far when this connection closes (as a daemon's outlive
