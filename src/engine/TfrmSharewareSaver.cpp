@@ -173,6 +173,10 @@ void TfrmSharewareSaver::presentEnlarged(const core::Bitmap& frame, int x, int y
     if (!shown.empty()) presentTarget(0, 0, shown);
 }
 
+int TfrmSharewareSaver::scaleFor(int windowHeight) const {
+    return m_placement.scale > 0 ? m_placement.scale : defaultScale(windowHeight);
+}
+
 int TfrmSharewareSaver::sceneCoordinate(int windowCoordinate) const {
     // Rounded down, so that the pixels left of and above the window map outside it too.
     const int q = windowCoordinate / m_scale;
@@ -250,7 +254,7 @@ void TfrmSharewareSaver::makeBitmaps() {
     // The window is the screen (every monitor) or the daemon's window, whatever its size.
     SceneState& s = state();
     const ui::Size window{clientWidth(), clientHeight()};
-    m_scale = m_placement.scale > 0 ? m_placement.scale : defaultScale(window.height);
+    m_scale = scaleFor(window.height);
     const ui::Size scene = sceneSize(window, m_scale);
     s.BackdropBitmap = blackBitmap(scene.width, scene.height);
     s.FrameBitmap = blackBitmap(scene.width, scene.height);
@@ -309,9 +313,9 @@ void TfrmSharewareSaver::endSaver() {
 void TfrmSharewareSaver::FormResize(int width, int height) {
     SceneState& s = state();
     if (s.FrameBitmap.empty()) return;  // the start-up did not get as far as the bitmaps
-    const ui::Size scene = sceneSize({width, height}, m_placement.scale > 0 ? m_placement.scale
-                                                                           : defaultScale(height));
-    if (scene == ui::Size{s.FrameBitmap.width(), s.FrameBitmap.height()}) return;
+    const int scale = scaleFor(height);
+    const ui::Size scene = sceneSize({width, height}, scale);
+    if (scale == m_scale && scene == ui::Size{s.FrameBitmap.width(), s.FrameBitmap.height()}) return;
     // A new size is a new scene: the bitmaps are made anew, the actors wait at the new
     // edges, and the next tick changes the scene as the first one did.
     makeBitmaps();

@@ -81,6 +81,8 @@ private:
     /// Shows the changed parts of the frame enlarged by the scale.
     void presentEnlarged(const core::Bitmap& frame, int x, int y,
                          std::span<const core::Rect> changed);
+    /// The --scale option, or the default for a window of that height.
+    int scaleFor(int windowHeight) const;
     /// A window pixel's row or column in the scene.
     int sceneCoordinate(int windowCoordinate) const;
     void giveActorsFirstValues();

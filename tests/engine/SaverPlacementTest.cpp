@@ -214,6 +214,21 @@ TEST_F(SaverPlacementTest, AResizeMakesTheBitmapsAnewAndTheNextTickStartsANewSce
     EXPECT_EQ(shown->shown, s.FrameBitmap);
 }
 
+TEST_F(SaverPlacementTest, AResizeThatChangesOnlyTheScaleStartsAnewToo) {
+    headless::HeadlessHost host;
+    host.addForeignWindow(kDaemonWindow, {2000, 2000});
+    ui::Application app(host);
+    auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{kDaemonWindow, 0});
+    ASSERT_EQ(saver.scale(), 2);
+    ASSERT_EQ(saver.state().FrameBitmap.width(), 1000);
+    tick(host, app, 2);
+    host.resize(saver.window(), 1000, 1000);  // the same scene size, at scale 1
+    tick(host, app, 1);
+    EXPECT_EQ(saver.scale(), 1);
+    EXPECT_EQ(saver.state().FrameBitmap.width(), 1000);
+    EXPECT_EQ(host.window(saver.window())->shown, saver.state().FrameBitmap);
+}
+
 TEST_F(SaverPlacementTest, ALostDisplayEndsWithOneAndKeepsTheBricksInBothModes) {
     writeSettings(folder, {"Bounce=A", "Bricks=1", "SaveBricks=1"});
     const auto brickFile = folder.userFolder() / "flyshank.dat";
