@@ -1,7 +1,10 @@
-// Speed of one whole frame of the saver (subControlSkeleton: motion, collisions and
+// Speed of one frame of the saver (subControlSkeleton: motion, collisions and
 // composition into the frame bitmap, presenting a no-op) with drawn actors spread over
-// the screen. x_memcpy is the frame's time over one plain memcpy of a frame of the same
-// size, the two timed one after the other in every iteration; the ratio is of medians.
+// the screen: BM_Tick composes every frame whole, BM_TickChanged only the rectangles
+// that changed. x_memcpy is the frame's time over one plain memcpy of a frame of the
+// same size, the two timed one after the other in every iteration; the ratio is of
+// medians. BM_TickChangedSizes times the changed path at 3840 × 2160 and 1920 × 1080
+// alternately and reports x_1080p, the one over the other.
 
 #include "engine/Motion.h"
 #include "scene/SaverWindow.h"
@@ -71,7 +74,7 @@ public:
     }
     int showCursor(bool) override { return -1; }
     void setCursor(int) override {}
-    void presentFrame(const core::Bitmap&, int, int) override {}
+    void presentFrame(const core::Bitmap&, int, int, std::span<const core::Rect>) override {}
     core::RandomSource& random() override { return m_random; }
     core::FontLibrary& fonts() override { throw std::logic_error("no fonts in the benchmark"); }
     std::filesystem::path brickFilePath() const override { return {}; }
@@ -101,33 +104,72 @@ void placeActors(SceneState& s, int count) {
     s.ActorCount = static_cast<std::int16_t>(std::min(count, kActorSlots) - 1);
 }
 
-void BM_Tick(benchmark::State& state) {
+/// One tick, composed whole or only where it changed.
+double timeTick(BenchWindow& window, bool whole) {
+    if (whole) requestWholeFrame(window.state());
+    return secondsOf([&] {
+        subControlSkeleton(window);
+        benchmark::DoNotOptimize(window.state().FrameBitmap.data());
+    });
+}
+
+void tickAgainstMemcpy(benchmark::State& state, bool whole) {
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
     BenchWindow window(w, h);
     placeActors(window.state(), static_cast<int>(state.range(2)));
+    subControlSkeleton(window);  // the first frame is whole either way
 
     bench::MemcpyBaseline baseline(w, h);
 
     std::vector<double> ticks;
     std::vector<double> copies;
     for (auto _ : state) {
-        const double t = secondsOf([&] {
-            subControlSkeleton(window);
-            benchmark::DoNotOptimize(window.state().FrameBitmap.data());
-        });
+        const double t = timeTick(window, whole);
         state.SetIterationTime(t);
         ticks.push_back(t);
         copies.push_back(baseline.run());
     }
     state.counters["x_memcpy"] = medianOf(ticks) / medianOf(copies);
 }
+
+void BM_Tick(benchmark::State& state) { tickAgainstMemcpy(state, true); }
+void BM_TickChanged(benchmark::State& state) { tickAgainstMemcpy(state, false); }
+
+void BM_TickChangedSizes(benchmark::State& state) {
+    const int actors = static_cast<int>(state.range(0));
+    BenchWindow large(3840, 2160);
+    BenchWindow small(1920, 1080);
+    for (BenchWindow* w : {&large, &small}) {
+        placeActors(w->state(), actors);
+        subControlSkeleton(*w);
+    }
+    std::vector<double> larges;
+    std::vector<double> smalls;
+    for (auto _ : state) {
+        const double t = timeTick(large, false);
+        state.SetIterationTime(t);
+        larges.push_back(t);
+        smalls.push_back(timeTick(small, false));
+    }
+    state.counters["x_1080p"] = bench::medianRatio(larges, smalls);
+}
+
 BENCHMARK(BM_Tick)
     ->Args({1920, 1080, 13})
     ->Args({1920, 1080, 51})
+    ->Args({3840, 2160, 13})
     ->Args({3840, 2160, 51})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickChanged)
+    ->Args({1920, 1080, 13})
+    ->Args({1920, 1080, 51})
+    ->Args({3840, 2160, 13})
+    ->Args({3840, 2160, 51})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickChangedSizes)->Arg(13)->Arg(51)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace jk::engine

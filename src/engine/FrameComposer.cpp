@@ -13,40 +13,38 @@ namespace {
 // sprites over it are drawn.
 constexpr int kBandBytes = 128 * 1024;
 
-/// Draws the rows [top, bottom) of a sprite's rectangle through its mask.
-void drawSpriteRows(core::BitmapView frame, const SpriteDraw& d, int top, int bottom) {
-    const int from = std::max(top, d.y);
-    const int to = std::min(bottom, d.y + d.h);
-    if (from >= to) return;
-    const int sy = from - d.y;
+/// Draws a sprite through its mask into a part of the frame whose top-left corner is
+/// at (left, top) of the frame; clipping to the part gives exactly the pixels that the
+/// whole transfer gives there.
+void drawSprite(core::BitmapView part, int left, int top, const SpriteDraw& d) {
+    if (!core::overlaps({left, top, part.width(), part.height()}, {d.x, d.y, d.w, d.h})) return;
+    const int x = d.x - left, y = d.y - top;
     if (d.packed != nullptr) {
         // One picture read instead of two: the same pixels as the pair it came from.
-        core::maskedBlt(frame, d.x, from, d.w, to - from, *d.packed, d.sx, sy);
+        core::maskedBlt(part, x, y, d.w, d.h, *d.packed, d.sx, 0);
     } else if (d.mask->width() == d.view->width() && d.mask->height() == d.view->height()) {
         // Exactly SRCAND of the mask followed by SRCPAINT of the view, in one pass.
-        core::maskedBlt(frame, d.x, from, d.w, to - from, *d.mask, *d.view, d.sx, sy);
+        core::maskedBlt(part, x, y, d.w, d.h, *d.mask, *d.view, d.sx, 0);
     } else {
-        core::bitBlt(frame, d.x, from, d.w, to - from, d.mask, d.sx, sy, core::RasterOp::SrcAnd);
-        core::bitBlt(frame, d.x, from, d.w, to - from, d.view, d.sx, sy, core::RasterOp::SrcPaint);
+        core::bitBlt(part, x, y, d.w, d.h, d.mask, d.sx, 0, core::RasterOp::SrcAnd);
+        core::bitBlt(part, x, y, d.w, d.h, d.view, d.sx, 0, core::RasterOp::SrcPaint);
     }
 }
 
-void drawOutlineRows(core::BitmapView frame, const OutlineDraw& o, int top, int bottom) {
+void drawOutline(core::BitmapView part, int left, int top, const OutlineDraw& o) {
     if (o.mask == nullptr) return;
-    const int from = std::max(top, o.y);
-    const int to = std::min(bottom, o.y + o.h);
-    if (from >= to) return;
-    core::bitBlt(frame, o.x, from, o.w, to - from, o.mask, 0, from - o.y,
-                 core::RasterOp::NotSrcErase);
+    if (!core::overlaps({left, top, part.width(), part.height()}, {o.x, o.y, o.w, o.h})) return;
+    core::bitBlt(part, o.x - left, o.y - top, o.w, o.h, o.mask, 0, 0, core::RasterOp::NotSrcErase);
 }
 
-void composeRows(core::BitmapView frame, const core::Bitmap& backdrop,
-                 std::span<const SpriteDraw> sprites, const OutlineDraw& outline, int top,
-                 int bottom) {
-    core::bitBlt(frame, 0, top, frame.width(), bottom - top, &backdrop, 0, top,
-                 core::RasterOp::SrcCopy);
-    for (const SpriteDraw& d : sprites) drawSpriteRows(frame, d, top, bottom);
-    drawOutlineRows(frame, outline, top, bottom);
+/// The whole composition inside one rectangle of the frame, which lies inside it.
+void composePart(core::BitmapView frame, const core::Bitmap& backdrop,
+                 std::span<const SpriteDraw> sprites, const OutlineDraw& outline,
+                 const core::Rect& r) {
+    core::BitmapView part(frame.row(r.y) + r.x, r.w, r.h, frame.stride());
+    core::bitBlt(part, 0, 0, r.w, r.h, &backdrop, r.x, r.y, core::RasterOp::SrcCopy);
+    for (const SpriteDraw& d : sprites) drawSprite(part, r.x, r.y, d);
+    drawOutline(part, r.x, r.y, outline);
 }
 
 } // namespace
@@ -58,10 +56,22 @@ void composeFrame(core::Bitmap& frame, const core::Bitmap& backdrop,
 
 void composeFrame(core::BitmapView frame, const core::Bitmap& backdrop,
                   std::span<const SpriteDraw> sprites, const OutlineDraw& outline) {
-    const int height = frame.height();
-    const int band = std::max(8, kBandBytes / std::max(1, frame.width() * 4));
-    for (int top = 0; top < height; top += band)
-        composeRows(frame, backdrop, sprites, outline, top, std::min(height, top + band));
+    const core::Rect whole{0, 0, frame.width(), frame.height()};
+    composeFrame(frame, backdrop, sprites, outline, std::span(&whole, 1));
+}
+
+void composeFrame(core::BitmapView frame, const core::Bitmap& backdrop,
+                  std::span<const SpriteDraw> sprites, const OutlineDraw& outline,
+                  std::span<const core::Rect> area) {
+    const core::Rect bounds{0, 0, frame.width(), frame.height()};
+    for (const core::Rect& wanted : area) {
+        const core::Rect r = core::intersection(wanted, bounds);
+        if (r.empty()) continue;
+        const int band = std::max(8, kBandBytes / std::max(1, r.w * 4));
+        for (int top = r.y; top < r.bottom(); top += band)
+            composePart(frame, backdrop, sprites, outline,
+                        {r.x, top, r.w, std::min(r.bottom(), top + band) - top});
+    }
 }
 
 void composeFrameReference(core::Bitmap& frame, const core::Bitmap& backdrop,

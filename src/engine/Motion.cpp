@@ -1,6 +1,7 @@
 #include "engine/Motion.h"
 
 #include "scene/Arith16.h"
+#include "engine/ChangedRegion.h"
 #include "engine/FrameComposer.h"
 #include "scene/SaverWindow.h"
 #include "platform/core/Random.h"
@@ -21,9 +22,30 @@ constexpr int kLastRecord = kPropRecords - 1;
 
 bool inSpriteTable(std::int16_t state) { return state >= 1 && state <= kLastState; }
 
-/// Actor step 1: what the actor's drawing takes, where the previous tick left it.
-/// False when its state has no picture pair, so nothing is drawn for it.
-bool spriteOf(SaverWindow& window, int i, SpriteDraw& out) {
+/// The part of a w × h transfer from column sx of a packed picture that drawing changes:
+/// the rows and columns with runs. Around them the mask is white and the view black,
+/// which leaves the frame as it is.
+core::Rect changedPart(const core::PackedSprite& p, int sx, int w, int h) {
+    int left = sx + w, right = sx, top = -1, bottom = -1;
+    for (int y = 0; y < std::min(h, p.height()); ++y) {
+        const auto runs = p.runs(y, sx, sx + w);
+        if (runs.empty()) continue;
+        left = std::min(left, std::max<int>(runs.front().begin, sx));
+        right = std::max(right, std::min<int>(runs.back().end, sx + w));
+        if (top < 0) top = y;
+        bottom = y + 1;
+    }
+    if (top < 0) return {};
+    return {left - sx, top, right - left, bottom - top};
+}
+
+// Frames past this are not remembered (only a hand-set frame gets there).
+constexpr std::size_t kRememberedFrames = 64;
+
+/// Actor step 1: what the actor's drawing takes, where the previous tick left it, and
+/// the rectangle of the frame it changes. False when its state has no picture pair, so
+/// nothing is drawn for it.
+bool spriteOf(SaverWindow& window, int i, SpriteDraw& out, ShownFrame::Drawn& shown) {
     SceneState& s = window.state();
     const std::int16_t state = s.ActorState[i];
     const core::Bitmap* view = findNumberedPicture(window, "imgView", state);
@@ -34,7 +56,7 @@ bool spriteOf(SaverWindow& window, int i, SpriteDraw& out) {
     // which keeps the 10 rows below a turning hopper's 125-row strip as they were.
     PackedStrip& strip = s.PackedStrips[static_cast<std::size_t>(state)];
     if (strip.mask != mask || strip.view != view) {
-        strip = {mask, view, core::PackedSprite::pack(*mask, *view)};
+        strip = {mask, view, core::PackedSprite::pack(*mask, *view), {}};
     }
     out = {mask,
            view,
@@ -44,6 +66,17 @@ bool spriteOf(SaverWindow& window, int i, SpriteDraw& out) {
            s.SpriteHeight[state],
            s.SpriteWidth[state] * s.ActorFrame[i],
            strip.packed ? &*strip.packed : nullptr};
+
+    // Unpacked pictures are taken to change the whole rectangle.
+    core::Rect part{0, 0, out.w, out.h};
+    const auto frame = static_cast<std::size_t>(s.ActorFrame[i]);
+    if (strip.packed && s.ActorFrame[i] >= 0 && frame < kRememberedFrames) {
+        if (strip.changedParts.size() <= frame) strip.changedParts.resize(frame + 1);
+        std::optional<core::Rect>& known = strip.changedParts[frame];
+        if (!known) known = changedPart(*strip.packed, out.sx, out.w, out.h);
+        part = *known;
+    }
+    shown = {{out.x + part.x, out.y + part.y, part.w, part.h}, view, out.sx};
     return true;
 }
 
@@ -177,6 +210,35 @@ OutlineDraw outlineOf(const SaverWindow& window) {
     return {findNumberedPicture(window, "imgLogoMask", o.Tag), o.Left, o.Top, o.Width, o.Height};
 }
 
+ShownFrame::Drawn drawnOf(const OutlineDraw& o) {
+    if (o.mask == nullptr) return {};
+    return {{o.x, o.y, o.w, o.h}, o.mask, 0};
+}
+
+/// What this frame must compose and show: every actor's and the outline's rectangle as
+/// shown last and as drawn now, or all of it when the window's picture cannot be built on
+/// or the changes cover most of it anyway.
+ChangedRegion changedRegion(const SceneState& s, const ShownFrame& now) {
+    const ShownFrame& before = s.Shown;
+    ChangedRegion region(now.width, now.height);
+    const bool samePixels = before.target == now.target && before.width == now.width &&
+                            before.height == now.height && before.stride == now.stride;
+    if (before.stale || !samePixels) {
+        region.composeAll();
+        return region;
+    }
+    // A transfer drawn again from the same picture column at the same place shows the
+    // same pixels; where something else changes under or over it, that change's own
+    // rectangle has it composed again.
+    const auto add = [&](const ShownFrame::Drawn& then, const ShownFrame::Drawn& drawn) {
+        if (then != drawn) region.addMove(then.rect, drawn.rect);
+    };
+    for (std::size_t i = 0; i < now.actors.size(); ++i) add(before.actors[i], now.actors[i]);
+    add(before.outline, now.outline);
+    if (region.coversMost()) region.composeAll();
+    return region;
+}
+
 } // namespace
 
 const core::Bitmap* findNumberedPicture(const SaverWindow& window, std::string_view prefix,
@@ -198,19 +260,27 @@ void subControlSkeleton(SaverWindow& window) {
     // each one at once, composed band by band while the band is in the cache.
     std::array<SpriteDraw, kActorSlots> sprites;
     std::size_t drawn = 0;
+    const core::BitmapView target = window.frameTarget();
+    ShownFrame now{{}, {}, target.data(), target.width(), target.height(), target.stride(), false};
     for (int i = 0; i <= kLastSlot; ++i) {
         // Only states of the sprite table are ever set; anything else is left alone
         // rather than read past the table.
         if (!inSpriteTable(s.ActorState[i])) continue;
-        if (spriteOf(window, i, sprites[drawn])) ++drawn;
+        if (spriteOf(window, i, sprites[drawn], now.actors[static_cast<std::size_t>(i)])) ++drawn;
         moveActor(s, rng, i);
     }
     collisionPass(s);
     directionPass(s, rng);
 
-    composeFrame(window.frameTarget(), s.BackdropBitmap, std::span(sprites.data(), drawn),
-                 outlineOf(window));
-    window.presentFrame(s.FrameBitmap, s.FrameLeft, s.FrameTop);
+    // The target keeps the frame shown last; only where something was drawn then or is
+    // drawn now does it differ from this tick's whole composition.
+    const OutlineDraw outline = outlineOf(window);
+    now.outline = drawnOf(outline);
+    const ChangedRegion region = changedRegion(s, now);
+    composeFrame(target, s.BackdropBitmap, std::span(sprites.data(), drawn), outline,
+                 region.rects());
+    s.Shown = now;
+    window.presentFrame(s.FrameBitmap, s.FrameLeft, s.FrameTop, region.rects());
     // Realising the shared palette has nothing to do on a true-colour frame: the
     // pictures were turned into the frame's own pixel format when they were loaded.
 }

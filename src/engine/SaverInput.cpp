@@ -42,7 +42,11 @@ bool saverMouseMove(SaverWindow& window, std::int16_t x, std::int16_t y) {
 }
 
 bool saverMouseUp(SaverWindow& window, MouseButton, std::int16_t x, std::int16_t y) {
-    if (window.state().BrickPlayMode) scenery::brickDrop(window, x, y);
+    if (window.state().BrickPlayMode) {
+        scenery::brickDrop(window, x, y);
+        // A drop paints the backdrop again with the brick at its new place.
+        requestWholeFrame(window.state());
+    }
     return false;
 }
 

@@ -73,6 +73,7 @@ void changeScene(SaverWindow& window) {
     if (s.BrickPlayMode && s.SaveBricks) scenery::subWriteBrickFile(window);
     subPopulateSkeletons(window);
     scenery::subPaintScene(window);
+    requestWholeFrame(s);  // a new backdrop under everything
 }
 
 bool countTickAndChangeScene(SaverWindow& window) {

@@ -3,6 +3,7 @@
 #include "Assets.h"
 #include "scene/Arith16.h"
 #include "engine/Motion.h"
+#include "engine/PixelScale.h"
 #include "engine/SaverInput.h"
 #include "engine/SceneCycle.h"
 #include "platform/core/Png.h"
@@ -14,10 +15,12 @@
 #include "scenery/BrickFile.h"
 #include "settings/SettingsStore.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace jk::engine {
 
@@ -43,6 +46,8 @@ constexpr int kMovingSlots = 25;
 constexpr std::int32_t kSceneBeforeFirstChange = 1;  // the window's Tag
 constexpr std::int16_t kPropCountAtStart = 30;
 constexpr int kExitSaverEnded = 1;
+// The art is drawn for screens of about 1000 rows; each further thousand doubles it.
+constexpr int kRowsPerScale = 1000;
 
 std::optional<core::Bitmap> embeddedPicture(std::string_view name) {
     const auto bytes = assets::find(name);
@@ -54,9 +59,22 @@ MouseButton engineButton(ui::MouseButton button) {
     switch (button) {
     case ui::MouseButton::Left: return MouseButton::Left;
     case ui::MouseButton::Middle: return MouseButton::Middle;
-    case ui::MouseButton::Right: break;
+    case ui::MouseButton::Right: return MouseButton::Right;
+    case ui::MouseButton::Wheel:
+    case ui::MouseButton::X1:
+    case ui::MouseButton::X2: break;
     }
-    return MouseButton::Right;
+    return MouseButton::Other;
+}
+
+ui::FormStyle styleFor(const SaverPlacement& placement, const std::string& title) {
+    ui::FormStyle style = placement.foreignWindow ? ui::FormStyle::foreign(placement.foreignWindow)
+                                                  : ui::FormStyle::fullScreen();
+    style.caption = title;
+    // The program's icon, for the window list and the task switcher.
+    if (auto icon = embeddedPicture("MAINICON")) style.icon = std::move(*icon);
+    if (auto mask = embeddedPicture("MAINICON.mask")) style.iconMask = std::move(*mask);
+    return style;
 }
 
 core::Bitmap blackBitmap(int width, int height) {
@@ -67,8 +85,15 @@ core::Bitmap blackBitmap(int width, int height) {
 
 } // namespace
 
-TfrmSharewareSaver::TfrmSharewareSaver(ui::Application& app)
-    : ui::Form(app, ui::FormStyle::fullScreen()) {
+int defaultScale(int windowHeight) { return std::max(1, windowHeight / kRowsPerScale); }
+
+ui::Size sceneSize(ui::Size window, int scale) {
+    const int s = std::max(scale, 1);
+    return {std::max(window.width / s, 1), std::max(window.height / s, 1)};
+}
+
+TfrmSharewareSaver::TfrmSharewareSaver(ui::Application& app, SaverPlacement placement)
+    : ui::Form(app, styleFor(placement, app.title())), m_placement(placement) {
     setTag(kSceneBeforeFirstChange);
     for (std::string_view name : kPictureNames) {
         // A picture the art does not carry is simply not there, as a name without a
@@ -91,13 +116,26 @@ const core::Bitmap* TfrmSharewareSaver::findPicture(std::string_view name) const
     return picture ? &picture->bitmap() : nullptr;
 }
 
-int TfrmSharewareSaver::showCursor(bool show) { return application().showCursor(show); }
+int TfrmSharewareSaver::showCursor(bool show) {
+    // The daemon's pointer is not ours: brick scenes count as ever, but show nothing.
+    if (hackMode()) return m_hackCursorCount += show ? 1 : -1;
+    return application().showCursor(show);
+}
 
-void TfrmSharewareSaver::setCursor(int number) { application().setCursor(number); }
+void TfrmSharewareSaver::setCursor(int number) {
+    if (!hackMode()) application().setCursor(number);
+}
 
 core::BitmapView TfrmSharewareSaver::frameTarget() {
-    // Composing into the window's own pixels saves copying the whole frame once more to
-    // show it; the frame bitmap then keeps only its size.
+    // Scaled, the frame is composed in its own bitmap, which keeps the last one, and
+    // each changed part is enlarged into the window when it is shown.
+    if (m_scale > 1) {
+        m_frameInWindow = false;
+        return state().FrameBitmap.view();
+    }
+    // Composing into the window's own pixels saves copying the changed parts once more to
+    // show them; the frame bitmap then keeps only its size. Those pixels hold the frame
+    // shown last for as long as the window keeps its surface.
     SceneState& s = state();
     const core::BitmapView window =
         drawTarget(s.FrameLeft, s.FrameTop, s.FrameBitmap.width(), s.FrameBitmap.height());
@@ -105,10 +143,44 @@ core::BitmapView TfrmSharewareSaver::frameTarget() {
     return m_frameInWindow ? window : s.FrameBitmap.view();
 }
 
-void TfrmSharewareSaver::presentFrame(const core::Bitmap& frame, int x, int y) {
-    if (m_frameInWindow) presentTarget(x, y, frame.width(), frame.height());
-    else present(frame, x, y);
+void TfrmSharewareSaver::presentFrame(const core::Bitmap& frame, int x, int y,
+                                      std::span<const core::Rect> changed) {
+    if (m_scale > 1) presentEnlarged(frame, x, y, changed);
+    else if (m_frameInWindow) presentTarget(x, y, changed);
+    else present(frame, x, y, changed);
     m_frameInWindow = false;
+}
+
+void TfrmSharewareSaver::presentEnlarged(const core::Bitmap& frame, int x, int y,
+                                         std::span<const core::Rect> changed) {
+    const int s = m_scale;
+    std::vector<core::Rect> shown;
+    shown.reserve(changed.size());
+    for (const core::Rect& part : changed) {
+        const core::Rect r = core::intersection(part, {0, 0, frame.width(), frame.height()});
+        if (r.empty()) continue;
+        const core::Rect to{(x + r.x) * s, (y + r.y) * s, r.w * s, r.h * s};
+        // Straight into the window's pixels where it offers them, else through a copy.
+        if (const core::BitmapView target = drawTarget(to.x, to.y, to.w, to.h); !target.empty()) {
+            enlarge(target, frame, r, s);
+            shown.push_back(to);
+        } else {
+            core::Bitmap copy(to.w, to.h);
+            enlarge(copy.view(), frame, r, s);
+            present(copy, to.x, to.y);
+        }
+    }
+    if (!shown.empty()) presentTarget(0, 0, shown);
+}
+
+int TfrmSharewareSaver::scaleFor(int windowHeight) const {
+    return m_placement.scale > 0 ? m_placement.scale : defaultScale(windowHeight);
+}
+
+int TfrmSharewareSaver::sceneCoordinate(int windowCoordinate) const {
+    // Rounded down, so that the pixels left of and above the window map outside it too.
+    const int q = windowCoordinate / m_scale;
+    return windowCoordinate % m_scale < 0 ? q - 1 : q;
 }
 
 std::filesystem::path TfrmSharewareSaver::brickFilePath() const {
@@ -131,7 +203,7 @@ void TfrmSharewareSaver::registerCursors() {
     };
     load("HAND", kCursorHand);
     load("GRAB", kCursorGrab);
-    application().setCursor(kCursorHand);
+    setCursor(kCursorHand);
 }
 
 void TfrmSharewareSaver::applySettings() {
@@ -178,25 +250,31 @@ void TfrmSharewareSaver::giveActorsFirstValues() {
     }
 }
 
+void TfrmSharewareSaver::makeBitmaps() {
+    // The window is the screen (every monitor) or the daemon's window, whatever its size.
+    SceneState& s = state();
+    const ui::Size window{clientWidth(), clientHeight()};
+    m_scale = scaleFor(window.height);
+    const ui::Size scene = sceneSize(window, m_scale);
+    s.BackdropBitmap = blackBitmap(scene.width, scene.height);
+    s.FrameBitmap = blackBitmap(scene.width, scene.height);
+    s.FrameLeft = (scene.width - s.FrameBitmap.width()) / 2;
+    s.FrameTop = (scene.height - s.FrameBitmap.height()) / 2;
+}
+
 void TfrmSharewareSaver::FormCreate() {
     SceneState& s = state();
-    ui::Application& app = application();
     s.SceneKind = static_cast<std::int16_t>(tag());
 
     registerCursors();
     m_random.reseedFromClock();
-    while (app.showCursor(false) >= 0) {}
+    while (showCursor(false) >= 0) {}
     storeSpriteTable(s);
     s.FirstMouseMove = true;
     applySettings();
 
-    const int screenWidth = app.screenWidth();
-    const int screenHeight = app.screenHeight();
-    s.BackdropBitmap = blackBitmap(screenWidth, screenHeight);
+    makeBitmaps();
     s.PropCount = kPropCountAtStart;
-    s.FrameBitmap = blackBitmap(screenWidth, screenHeight);
-    s.FrameLeft = (screenWidth - s.FrameBitmap.width()) / 2;
-    s.FrameTop = (screenHeight - s.FrameBitmap.height()) / 2;
 
     giveActorsFirstValues();
     s.BrickPlayMode = false;
@@ -207,10 +285,15 @@ void TfrmSharewareSaver::FormCreate() {
 
 void TfrmSharewareSaver::FormDestroy() {
     SceneState& s = state();
-    while (application().showCursor(true) < 0) {}
+    while (showCursor(true) < 0) {}
     if (s.BrickPlayMode && s.SaveBricks) scenery::subWriteBrickFile(*this);
     s.FrameBitmap = core::Bitmap();
     s.BackdropBitmap = core::Bitmap();
+}
+
+void TfrmSharewareSaver::FormExpose() {
+    // Rather than a blank repaint, the next tick composes and shows the whole frame.
+    requestWholeFrame(state());
 }
 
 void TfrmSharewareSaver::Timer1Timer() {
@@ -221,7 +304,25 @@ void TfrmSharewareSaver::Timer1Timer() {
     m_timer1->setEnabled(true);
 }
 
-void TfrmSharewareSaver::endSaver() { application().terminate(kExitSaverEnded); }
+void TfrmSharewareSaver::endSaver() {
+    // In someone else's window the input is its owner's: the daemon ends us by a signal.
+    if (hackMode()) return;
+    application().terminate(kExitSaverEnded);
+}
+
+void TfrmSharewareSaver::FormResize(int width, int height) {
+    SceneState& s = state();
+    if (s.FrameBitmap.empty()) return;  // the start-up did not get as far as the bitmaps
+    const int scale = scaleFor(height);
+    const ui::Size scene = sceneSize({width, height}, scale);
+    if (scale == m_scale && scene == ui::Size{s.FrameBitmap.width(), s.FrameBitmap.height()}) return;
+    // A new size is a new scene: the bitmaps are made anew, the actors wait at the new
+    // edges, and the next tick changes the scene as the first one did.
+    makeBitmaps();
+    giveActorsFirstValues();
+    s.TickCount = s.SceneTicks;
+    requestWholeFrame(s);
+}
 
 void TfrmSharewareSaver::FormKeyDown(ui::KeyCode) {
     if (saverKeyDown(*this)) endSaver();
@@ -231,16 +332,19 @@ void TfrmSharewareSaver::FormClick() {
     if (saverClick(*this)) endSaver();
 }
 
+// The scene sees the pointer in its own pixels, which are s × s of the screen's.
 void TfrmSharewareSaver::FormMouseDown(ui::MouseButton button, int x, int y) {
-    if (saverMouseDown(*this, engineButton(button), wrap16(x), wrap16(y))) endSaver();
+    if (saverMouseDown(*this, engineButton(button), wrap16(sceneCoordinate(x)), wrap16(sceneCoordinate(y))))
+        endSaver();
 }
 
 void TfrmSharewareSaver::FormMouseMove(int x, int y) {
-    if (saverMouseMove(*this, wrap16(x), wrap16(y))) endSaver();
+    if (saverMouseMove(*this, wrap16(sceneCoordinate(x)), wrap16(sceneCoordinate(y)))) endSaver();
 }
 
 void TfrmSharewareSaver::FormMouseUp(ui::MouseButton button, int x, int y) {
-    if (saverMouseUp(*this, engineButton(button), wrap16(x), wrap16(y))) endSaver();
+    if (saverMouseUp(*this, engineButton(button), wrap16(sceneCoordinate(x)), wrap16(sceneCoordinate(y))))
+        endSaver();
 }
 
 } // namespace jk::engine

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 namespace jk::core {
@@ -35,10 +36,14 @@ public:
     /// Makes a registered cursor number the program's pointer shape.
     virtual void setCursor(int number) = 0;
     /// Where this tick's frame is composed: the frame bitmap, or straight into the window
-    /// where it can take the frame as it is. presentFrame follows and shows it.
+    /// where it can take the frame as it is. Pixels it held last tick are built on; other
+    /// pixels get the whole frame. presentFrame follows and shows it.
     virtual core::BitmapView frameTarget() { return m_state.FrameBitmap.view(); }
-    /// Shows the frame, composed into frameTarget, with its top-left corner at (x, y).
-    virtual void presentFrame(const core::Bitmap& frame, int x, int y) = 0;
+    /// Shows the rectangles (frame coordinates) of the frame, composed into frameTarget,
+    /// that changed since the last one shown, the frame's top-left corner at (x, y); the
+    /// rest of the window stays.
+    virtual void presentFrame(const core::Bitmap& frame, int x, int y,
+                              std::span<const core::Rect> changed) = 0;
     /// The program's one generator.
     virtual core::RandomSource& random() = 0;
     /// Fonts for the gravestone inscriptions.

@@ -5,12 +5,14 @@
 
 #include "platform/core/Bitmap.h"
 #include "platform/core/Blit.h"
+#include "platform/core/Rect.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace jk::scene {
 
@@ -37,6 +39,28 @@ struct PackedStrip {
     const core::Bitmap* mask = nullptr;
     const core::Bitmap* view = nullptr;
     std::optional<core::PackedSprite> packed;  ///< none when the pair cannot be packed
+    /// Per frame, as found: the part of the frame's rectangle that drawing it changes.
+    std::vector<std::optional<core::Rect>> changedParts;
+};
+
+/// Where the frame now in the window drew each actor and the outline: what the next
+/// frame has to cover again, if it is composed into the same pixels. Stale means the
+/// window's picture cannot be built on (the first tick, a new backdrop, an uncovered or
+/// new window surface): compose and show it all.
+struct ShownFrame {
+    /// One transfer as drawn: where, and which picture's column; equal ones drew equal pixels.
+    struct Drawn {
+        core::Rect rect;  ///< empty where nothing was drawn
+        const core::Bitmap* picture = nullptr;
+        int sx = 0;
+        friend bool operator==(const Drawn&, const Drawn&) = default;
+    };
+    std::array<Drawn, kActorSlots> actors{};
+    Drawn outline;
+    /// The pixels it was composed into.
+    const core::Pixel* target = nullptr;
+    int width = 0, height = 0, stride = 0;
+    bool stale = true;
 };
 
 struct SceneState {
@@ -104,10 +128,17 @@ struct SceneState {
     std::int16_t DragOffsetY = 0;
     OutlineShape shpOutline;
 
+    // What the window shows, for composing only what changed.
+    ShownFrame Shown;
+
     // Derived from the hidden pictures, which never change while the window exists:
     // the strips of a state packed once, re-packed whenever the lookup finds others.
     std::array<PackedStrip, kLastState + 1> PackedStrips;
 };
+
+/// Has the next frame composed and shown whole, because the window's picture can no
+/// longer be built on.
+inline void requestWholeFrame(SceneState& s) { s.Shown.stale = true; }
 
 /// Stores the sprite table (states 1..22: width, height, last frame).
 void storeSpriteTable(SceneState& s);

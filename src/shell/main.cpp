@@ -1,12 +1,38 @@
 // The program's entry point: the only place that knows which host shows it.
 #include "platform/kernel/CommandLine.h"
 #include "platform/sdl/SdlHost.h"
+#include "shell/SaverOptions.h"
 #include "shell/Startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
+    const std::string commandLine = jk::kernel::rebuildCommandLine(argc, argv);
+    // Help, version and a malformed option are answered before any host is opened,
+    // and only in saver mode: the configure switch's run never reads them.
+    jk::shell::SaverOptions options;
+    if (jk::shell::modeOf(commandLine) == jk::shell::Mode::Saver) {
+        const std::vector<std::string> args(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv);
+        options = jk::shell::parseSaverOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
+        if (options.help) {
+            std::fputs(jk::shell::usageText().c_str(), stdout);
+            return EXIT_SUCCESS;
+        }
+        if (options.version) {
+            std::fputs(jk::shell::versionText().c_str(), stdout);
+            return EXIT_SUCCESS;
+        }
+        if (!options.error.empty()) {
+            std::fprintf(stderr, "jangleshanks: %s\nTry 'jangleshanks --help' for more.\n",
+                         options.error.c_str());
+            return jk::shell::kExitBadOption;
+        }
+    }
+
     std::unique_ptr<jk::sdl::SdlHost> host;
     const auto openHost = [&host]() -> jk::ui::Host* {
         try {
@@ -17,5 +43,8 @@ int main(int argc, char** argv) {
         }
         return host.get();
     };
-    return jk::shell::runProgram(jk::kernel::rebuildCommandLine(argc, argv), openHost);
+    const int code = jk::shell::runProgram(commandLine, openHost, options);
+    host.reset();
+    if (code == jk::shell::kEndBySignal) jk::shell::dieBySignal();
+    return code;
 }

@@ -3,9 +3,12 @@
 # build folder.
 add_library(jk_startup
   ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SaverOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TfrmSetup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TfrmAbout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EmbeddedArt.cpp)
+# --version prints the project's own version.
+target_compile_definitions(jk_startup PRIVATE JK_VERSION="${PROJECT_VERSION}")
 target_include_directories(jk_startup PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(jk_startup PUBLIC jk_saver jk_ui jk_settings jk_assets jk_kernel jk_core)
 jk_target_defaults(jk_startup)

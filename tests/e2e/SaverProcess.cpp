@@ -73,6 +73,9 @@ std::map<std::string, std::string> Sandbox::environment(const std::string& displ
     }
     env["XDG_CONFIG_HOME"] = (m_path / "config").string();
     env["XDG_RUNTIME_DIR"] = (m_path / "runtime").string();
+    // The single-copy lock ignores the folders: a scope of its own keeps this copy
+    // clear of a real saver and of other test runs of the same user.
+    env["JANGLESHANKS_LOCK_SCOPE"] = m_path.string();
     env.erase("HOME");  // nothing may fall back to the real home folder
     if (display.empty()) env.erase("DISPLAY");
     else env["DISPLAY"] = display;
@@ -80,7 +83,8 @@ std::map<std::string, std::string> Sandbox::environment(const std::string& displ
 }
 
 SaverProcess::SaverProcess(const Sandbox& sandbox, const std::string& display,
-                           const std::vector<std::string>& args)
+                           const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& moreEnvironment)
     : m_display(display) {
     static int serial = 0;
     m_stderr = sandbox.path() / ("stderr-" + std::to_string(++serial) + ".txt");
@@ -88,7 +92,9 @@ SaverProcess::SaverProcess(const Sandbox& sandbox, const std::string& display,
     std::vector<std::string> argv{JK_SAVER_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envStrings;
-    for (const auto& [key, value] : sandbox.environment(display)) envStrings.push_back(key + "=" + value);
+    auto environment = sandbox.environment(display);
+    for (const auto& [key, value] : moreEnvironment) environment[key] = value;
+    for (const auto& [key, value] : environment) envStrings.push_back(key + "=" + value);
     std::vector<char*> argvPtr, envPtr;
     for (auto& a : argv) argvPtr.push_back(a.data());
     argvPtr.push_back(nullptr);

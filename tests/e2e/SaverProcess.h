@@ -14,7 +14,8 @@
 
 namespace jk::e2e {
 
-/// A private folder with config/ (XDG_CONFIG_HOME) and runtime/ (XDG_RUNTIME_DIR).
+/// A private folder with config/ (XDG_CONFIG_HOME) and runtime/ (XDG_RUNTIME_DIR),
+/// whose path is also the scope of the single-copy lock.
 class Sandbox {
 public:
     Sandbox();
@@ -36,9 +37,11 @@ private:
 
 class SaverProcess {
 public:
-    /// Starts the program with the arguments; stderr goes to a file in the sandbox.
+    /// Starts the program with the arguments and any further environment variables;
+    /// stderr goes to a file in the sandbox.
     SaverProcess(const Sandbox& sandbox, const std::string& display,
-                 const std::vector<std::string>& args = {});
+                 const std::vector<std::string>& args = {},
+                 const std::map<std::string, std::string>& moreEnvironment = {});
     ~SaverProcess();  // kills and reaps a child still running
     SaverProcess(const SaverProcess&) = delete;
     SaverProcess& operator=(const SaverProcess&) = delete;

@@ -19,14 +19,10 @@ namespace {
 
 class StartupTest : public ::testing::Test {
 protected:
-    StartupTest() {
-        const auto runtime = folder.path() / "runtime";
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    }
-    ~StartupTest() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+    // A lock scope of the test's own, so that the copies of the tests beside it and a
+    // real saver of the same user never refuse it.
+    StartupTest() { ::setenv("JANGLESHANKS_LOCK_SCOPE", folder.path().c_str(), 1); }
+    ~StartupTest() override { ::unsetenv("JANGLESHANKS_LOCK_SCOPE"); }
 
     void writeSettings(const std::string& lines) {
         testing::writeBytes(folder.userFolder() / "Control.ini",
@@ -57,7 +53,7 @@ TEST(StartupMode, OnlyTheFirstArgumentsFirstTwoCharactersChooseSetup) {
 
 TEST_F(StartupTest, ASecondCopyEndsWithOneBeforeOpeningOrReadingAnything) {
     kernel::SingleInstanceLock first;
-    ASSERT_TRUE(first.acquire());
+    ASSERT_EQ(first.acquire(), kernel::LockResult::Held);
     writeSettings("Change=zz\n");  // would show a message box if it were read
     for (const char* line : {"", "/c"}) {
         EXPECT_EQ(run(line), kExitAtOnce) << line;
@@ -135,6 +131,48 @@ TEST_F(StartupTest, ATerminationSignalEndsTheSaverLikeAKeyWithItsShutdown) {
     struct sigaction now {};
     ::sigaction(SIGTERM, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST(StartupLock, OneCopyPerTargetWindowInHackModeAndOnePerUserOtherwise) {
+    SaverOptions hack;
+    hack.windowId = 0x1a00007;
+    EXPECT_EQ(lockKey(Mode::Saver, hack), "window-0x1a00007");
+    EXPECT_EQ(lockKey(Mode::Saver, SaverOptions{}), "");
+    EXPECT_EQ(lockKey(Mode::Setup, hack), "") << "the setup dialog never reads the saver's options";
+}
+
+TEST_F(StartupTest, InHackModeASignalEndsWithTheShutdownAndThenTheSignalItself) {
+    const auto brickFile = folder.userFolder() / "flyshank.dat";
+    SaverOptions hack;
+    hack.windowId = 0x1a00007;
+    headless::HeadlessHost caseHost{320, 200};
+    caseHost.addForeignWindow(*hack.windowId, {300, 170});
+    int idles = 0;
+    caseHost.onIdle = [&] {
+        // Keys never end a hack; the daemon's SIGTERM does.
+        if (++idles == 2) caseHost.keyDown(kSaverWindow, 'K');
+        if (idles == 4) std::raise(SIGTERM);
+    };
+    writeSettings("Bounce=A\nBricks=1\nSaveBricks=1\nMaxFlapper=zz\n");
+    ::testing::internal::CaptureStderr();
+    const int code = runProgram("--window-id 0x1a00007", [&]() -> ui::Host* { return &caseHost; }, hack);
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, kEndBySignal);
+    EXPECT_NE(text.find("'zz' is not a valid integer value"), std::string::npos) << text;
+    EXPECT_EQ(caseHost.window(kSaverWindow + 1), nullptr) << "a window of our own appeared";
+    EXPECT_TRUE(std::filesystem::exists(brickFile));
+    ASSERT_NE(caseHost.window(kSaverWindow), nullptr);
+    EXPECT_EQ(caseHost.window(kSaverWindow)->spec.kind, ui::WindowKind::Foreign);
+}
+
+TEST_F(StartupTest, AWindowThatIsNotThereEndsWithTheNoDisplayCodeAndOneLine) {
+    SaverOptions hack;
+    hack.windowId = 0xdead;
+    ::testing::internal::CaptureStderr();
+    const int code = runProgram("-window-id 57005", [this]() -> ui::Host* { return &host; }, hack);
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, kExitNoDisplay);
+    EXPECT_EQ(text, "jangleshanks: there is no window 0xdead to draw into\n");
 }
 
 } // namespace

@@ -34,6 +34,14 @@ Bitmap shapeMask(int w, int h) {
 
 // The banded composer against whole transfers one after the other, with sprites over
 // band seams, past every edge of the frame and of their strips, overlapping each other.
+struct Scene {
+    Bitmap backdrop = patterned(640, 300, 7);
+    Bitmap view = patterned(400, 125, 3);
+    Bitmap mask = shapeMask(400, 125);
+    Bitmap smallView = patterned(100, 60, 5);
+    Bitmap brick = shapeMask(44, 30);
+};
+
 TEST(FrameComposer, BandsGiveTheSamePixelsAsWholeTransfers) {
     const Bitmap backdrop = patterned(640, 300, 7);
     const Bitmap view = patterned(400, 125, 3);
@@ -66,6 +74,51 @@ TEST(FrameComposer, BandsGiveTheSamePixelsAsWholeTransfers) {
             for (int x = 0; x < 660; ++x)
                 ASSERT_EQ(window.at(x, y), x < 640 ? reference.at(x, y) : before.at(x, y))
                     << "at " << x << ", " << y;
+    }
+}
+
+// Composing only some rectangles: inside them exactly the whole composition, cut
+// through sprites, a strip shorter than its rectangle and the outline; outside them
+// the frame's own pixels.
+TEST(FrameComposer, RectanglesGetTheWholeCompositionAndNothingElseChanges) {
+    const Scene sc;
+    const auto packed = core::PackedSprite::pack(sc.mask, sc.view);
+    ASSERT_TRUE(packed.has_value());
+    const std::vector<SpriteDraw> sprites{
+        {&sc.mask, &sc.view, 10, 40, 80, 125, 0},
+        {&sc.mask, &sc.view, 50, 45, 100, 135, 300, &*packed},  // 10 rows past its strip
+        {&sc.mask, &sc.smallView, 200, 20, 80, 125, 10},
+        {&sc.mask, &sc.view, -30, 200, 80, 125, 80, &*packed},
+    };
+    const OutlineDraw outline{&sc.brick, 60, 90, 44, 30};
+    Bitmap reference(640, 300);
+    composeFrameReference(reference, sc.backdrop, sprites, outline);
+
+    struct Case {
+        const char* name;
+        std::vector<core::Rect> area;
+    };
+    const std::vector<Case> cases{
+        {"nothing", {}},
+        {"one pixel", {{55, 170, 1, 1}}},
+        {"across sprites and the outline", {{30, 60, 50, 70}, {90, 95, 300, 8}}},
+        {"the rows below a short strip", {{45, 170, 120, 12}}},
+        {"past every edge", {{-20, -20, 60, 50}, {600, 280, 100, 100}, {-50, 250, 30, 30}}},
+        {"the whole frame", {{0, 0, 640, 300}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bitmap before = patterned(640, 300, 13);
+        Bitmap frame = before;
+        composeFrame(frame.view(), sc.backdrop, sprites, outline, c.area);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 640; ++x) {
+                bool inside = false;
+                for (const core::Rect& r : c.area)
+                    inside = inside || (x >= r.x && y >= r.y && x < r.right() && y < r.bottom());
+                ASSERT_EQ(frame.at(x, y), inside ? reference.at(x, y) : before.at(x, y))
+                    << "at " << x << ", " << y;
+            }
     }
 }
 

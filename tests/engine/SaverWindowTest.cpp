@@ -203,6 +203,8 @@ TEST_F(SaverWindowTest, InputEndsTheRunWithOneOrLeavesItToTheLoop) {
         {"a key", false, [](auto& h, auto w) { h.keyDown(w, 'Q'); }, 1},
         {"a right press", false, [](auto& h, auto w) { h.mouseDown(w, MouseButton::Right, 9, 9); }, 1},
         {"a left press", false, [](auto& h, auto w) { h.mouseDown(w, MouseButton::Left, 9, 9); }, 1},
+        {"a turn of the wheel", false, [](auto& h, auto w) { h.mouseDown(w, MouseButton::Wheel, 9, 9); }, 1},
+        {"a side button", false, [](auto& h, auto w) { h.mouseDown(w, MouseButton::X1, 9, 9); }, 1},
         {"a release alone", false,
          [&](auto& h, auto w) { h.mouseUp(w, MouseButton::Left, 9, 9); closes(h, w); }, 0},
         {"a first move far off, then 5 pixels from it", false,
@@ -218,6 +220,10 @@ TEST_F(SaverWindowTest, InputEndsTheRunWithOneOrLeavesItToTheLoop) {
          }, 0},
         {"brick play: a right press", true,
          [](auto& h, auto w) { h.mouseDown(w, MouseButton::Right, 9, 9); }, 1},
+        {"brick play: a turn of the wheel", true,
+         [](auto& h, auto w) { h.mouseDown(w, MouseButton::Wheel, 9, 9); }, 1},
+        {"brick play: a side button", true,
+         [](auto& h, auto w) { h.mouseDown(w, MouseButton::X2, 9, 9); }, 1},
         {"brick play: a key", true, [](auto& h, auto w) { h.keyDown(w, ui::key::kSpace); }, 1},
     };
     for (const Case& c : cases) {
@@ -257,6 +263,40 @@ TEST_F(SaverWindowTest, TheFirstTickChangesTheSceneAndShowsItsFrame) {
     host.advance(kTickIntervalMs);
     app.processMessages();
     EXPECT_EQ(s.TickCount, 1);
+}
+
+// On the window, frames after the first show only their changed rectangles and still
+// add up to the frame; an uncovered window gets the whole frame at the next tick.
+TEST_F(SaverWindowTest, LaterTicksShowOnlyWhatChangedAndAnExposeShowsAllAgain) {
+    // A screen where the sprites cover little, whatever the scene drew.
+    headless::HeadlessHost bigHost(1920, 1080);
+    ui::Application bigApp(bigHost);
+    TfrmSharewareSaver& saver = bigApp.createForm<TfrmSharewareSaver>();
+    const SceneState& s = saver.state();
+    const auto* shown = bigHost.window(saver.window());
+    const auto tick = [&] {
+        bigHost.advance(kTickIntervalMs);
+        bigApp.processMessages();
+    };
+    const auto area = [&] {
+        std::int64_t sum = 0;
+        for (const core::Rect& r : shown->lastRects) sum += r.area();
+        return sum;
+    };
+    const std::int64_t whole = std::int64_t{s.FrameBitmap.width()} * s.FrameBitmap.height();
+    tick();
+    EXPECT_EQ(area(), whole) << "the first tick shows everything";
+    int partial = 0;
+    for (int i = 0; i < 30; ++i) {
+        tick();
+        ASSERT_EQ(shown->shown, s.FrameBitmap) << "tick " << i;
+        if (area() < whole / 2) ++partial;
+    }
+    EXPECT_GT(partial, 20);
+    bigHost.expose(saver.window());
+    tick();
+    EXPECT_EQ(shown->lastRects, (std::vector<core::Rect>{{0, 0, 1920, 1080}}));
+    EXPECT_EQ(shown->shown, s.FrameBitmap);
 }
 
 } // namespace

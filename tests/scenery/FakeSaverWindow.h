@@ -42,7 +42,7 @@ public:
         return show ? ++cursorCount : --cursorCount;
     }
     void setCursor(int number) override { cursorShapes.push_back(number); }
-    void presentFrame(const core::Bitmap&, int, int) override {}
+    void presentFrame(const core::Bitmap&, int, int, std::span<const core::Rect>) override {}
     core::RandomSource& random() override { return rnd; }
     core::FontLibrary& fonts() override {
         if (!m_fonts) m_fonts = std::make_unique<core::FontLibrary>();

@@ -38,6 +38,16 @@ TEST(Timer, ASlowTickIsFollowedByOneTickNotABurst) {
     EXPECT_THAT(f.ticks, ElementsAre(10, 45, 80, 115));
 }
 
+// A daemon's SIGSTOP and SIGCONT look like a tick that took as long as the pause.
+TEST(Timer, APauseOfTheWholeProgramIsFollowedByOneTickNotTheMissedOnes) {
+    TimerFixture f;
+    auto& timer = f.form.add<Timer>("Timer1", 10);
+    f.runTicks(timer, 3, [&] {
+        if (f.ticks.size() == 1) f.host.advance(100000);
+    });
+    EXPECT_THAT(f.ticks, ElementsAre(10, 100010, 100020));
+}
+
 TEST(Timer, TheSaverPatternWaitsAFullIntervalAfterEachTick) {
     TimerFixture f;
     auto& timer = f.form.add<Timer>("Timer1", 10);

@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessHost.h"
 
+#include "platform/ui/MonitorLayout.h"
+
 #include <algorithm>
 
 namespace jk::headless {
@@ -7,7 +9,13 @@ namespace jk::headless {
 using ui::HostEvent;
 
 HeadlessHost::HeadlessHost(int screenWidth, int screenHeight)
-    : m_screen{std::max(screenWidth, 1), std::max(screenHeight, 1)} {}
+    : HeadlessHost(std::vector<core::Rect>{{0, 0, screenWidth, screenHeight}}) {}
+
+HeadlessHost::HeadlessHost(const std::vector<core::Rect>& monitors)
+    : m_bounds(ui::coveringBounds(monitors)) {
+    if (m_bounds.w <= 0 || m_bounds.h <= 0) m_bounds = {0, 0, 1, 1};
+    m_screen = {m_bounds.w, m_bounds.h};
+}
 
 void HeadlessHost::push(HostEvent event) { m_events.push_back(event); }
 
@@ -40,6 +48,23 @@ void HeadlessHost::pointerLeave(ui::WindowId window) {
     push({HostEvent::Type::PointerLeave, window, 0, ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}});
 }
 
+void HeadlessHost::resize(ui::WindowId window, int width, int height) {
+    Window* w = find(window);
+    if (!w) return;
+    w->size = {std::max(width, 1), std::max(height, 1)};
+    core::Bitmap shown(w->size.width, w->size.height);
+    w->shown = std::move(shown);
+    push({HostEvent::Type::Resized, window, 0, ui::MouseButton::Left, w->size.width, w->size.height});
+}
+
+void HeadlessHost::loseDisplay() {
+    push({HostEvent::Type::DisplayLost, 0, 0, ui::MouseButton::Left, 0, 0});
+}
+
+void HeadlessHost::expose(ui::WindowId window) {
+    push({HostEvent::Type::Expose, window, 0, ui::MouseButton::Left, 0, 0});
+}
+
 HeadlessHost::Window* HeadlessHost::find(ui::WindowId id) {
     const auto it = m_windows.find(id);
     return it == m_windows.end() || it->second.destroyed ? nullptr : &it->second;
@@ -58,9 +83,22 @@ const ui::Cursor* HeadlessHost::pointerShape() const {
 ui::WindowId HeadlessHost::createWindow(const ui::WindowSpec& spec) {
     Window w;
     w.spec = spec;
-    w.size = spec.kind == ui::WindowKind::FullScreen
-                 ? m_screen
-                 : ui::Size{std::max(spec.clientWidth, 1), std::max(spec.clientHeight, 1)};
+    switch (spec.kind) {
+    case ui::WindowKind::FullScreen:
+        w.size = m_screen;
+        w.left = m_bounds.x;
+        w.top = m_bounds.y;
+        break;
+    case ui::WindowKind::Dialog:
+        w.size = {std::max(spec.clientWidth, 1), std::max(spec.clientHeight, 1)};
+        break;
+    case ui::WindowKind::Foreign: {
+        const auto it = m_foreign.find(spec.foreignWindow);
+        if (it == m_foreign.end()) return 0;
+        w.size = it->second;
+        break;
+    }
+    }
     w.shown = core::Bitmap(w.size.width, w.size.height);
     if (spec.icon) w.icon = *spec.icon;
     // The pointers are good during this call only; the record keeps copies instead.
@@ -136,17 +174,30 @@ void HeadlessHost::warpPointer(int x, int y) {
 }
 
 void HeadlessHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) {
+    const core::Rect whole{0, 0, bitmap.width(), bitmap.height()};
+    present(window, bitmap, x, y, std::span(&whole, 1));
+}
+
+void HeadlessHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                           std::span<const core::Rect> rects) {
     Window* w = find(window);
     if (!w) return;
     ++w->presents;
     w->lastX = x;
     w->lastY = y;
-    const int x0 = std::max(0, -x), y0 = std::max(0, -y);
-    const int x1 = std::min(bitmap.width(), w->shown.width() - x);
-    const int y1 = std::min(bitmap.height(), w->shown.height() - y);
-    if (x0 >= x1) return;
-    for (int row = y0; row < y1; ++row)
-        std::copy(bitmap.row(row) + x0, bitmap.row(row) + x1, w->shown.row(y + row) + x + x0);
+    w->lastRects.clear();
+    const core::Rect client{0, 0, w->shown.width(), w->shown.height()};
+    const core::Rect source{0, 0, bitmap.width(), bitmap.height()};
+    for (const core::Rect& r : rects) {
+        const core::Rect from = core::intersection(r, source);
+        const core::Rect to = core::intersection({from.x + x, from.y + y, from.w, from.h}, client);
+        if (to.empty()) continue;
+        w->lastRects.push_back(to);
+        for (int row = to.y; row < to.bottom(); ++row) {
+            const core::Pixel* in = bitmap.row(row - y) + (to.x - x);
+            std::copy(in, in + to.w, w->shown.row(row) + to.x);
+        }
+    }
 }
 
 } // namespace jk::headless

@@ -24,6 +24,7 @@ public:
     struct Window {
         ui::WindowSpec spec;     ///< as given, without its pointers (see icon and messages())
         ui::Size size;
+        int left = 0, top = 0;     ///< where on the screen it lies
         bool visible = false;
         bool destroyed = false;
         int raised = 0;          ///< times brought to the front
@@ -32,6 +33,8 @@ public:
         core::Bitmap shown;      ///< the client area as last presented
         int lastX = 0, lastY = 0;  ///< where the last bitmap went
         int presents = 0;
+        /// What the last present copied, clipped to the window, in window coordinates.
+        std::vector<core::Rect> lastRects;
     };
     struct Message {
         std::string text, caption;
@@ -40,6 +43,11 @@ public:
     };
 
     explicit HeadlessHost(int screenWidth = 640, int screenHeight = 480);
+    /// A screen of several monitors: full-screen windows cover all of them.
+    explicit HeadlessHost(const std::vector<core::Rect>& monitors);
+
+    /// Someone else's window of that size, which a Foreign window spec may name.
+    void addForeignWindow(std::uint64_t id, ui::Size size) { m_foreign[id] = size; }
 
     // Input, queued for the loop.
     void keyDown(ui::WindowId window, ui::KeyCode key,
@@ -50,6 +58,12 @@ public:
     void mouseMove(ui::WindowId window, int x, int y);
     void mouseUp(ui::WindowId window, ui::MouseButton button, int x, int y);
     void closeRequest(ui::WindowId window);
+    /// The window's owner gave it a new size.
+    void resize(ui::WindowId window, int width, int height);
+    /// The connection to the display broke.
+    void loseDisplay();
+    /// The window was uncovered or got new pixels: its picture stays, the form is told.
+    void expose(ui::WindowId window);
     void pointerLeave(ui::WindowId window);
     void advance(std::uint64_t ms) { m_now += ms; }
     /// Called when the loop would wait with nothing queued; a script injects the next input
@@ -87,17 +101,21 @@ public:
     void showPointer(bool visible) override { m_pointerVisible = visible; }
     void warpPointer(int x, int y) override;
     void present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) override;
+    void present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                 std::span<const core::Rect> rects) override;
     /// None: every frame is presented from its bitmap, so that what a window shows is a copy
     /// a test can compare with the bitmap it came from.
     core::BitmapView drawTarget(ui::WindowId, int, int, int, int) override { return {}; }
-    void presentTarget(ui::WindowId, int, int, int, int) override {}
+    void presentTarget(ui::WindowId, int, int, std::span<const core::Rect>) override {}
     ui::Size screenSize() const override { return m_screen; }
 
 private:
     Window* find(ui::WindowId id);
     void push(ui::HostEvent event);
 
+    core::Rect m_bounds;  // the screen: every monitor
     ui::Size m_screen;
+    std::map<std::uint64_t, ui::Size> m_foreign;
     std::uint64_t m_now = 0;
     std::map<ui::WindowId, Window> m_windows;
     ui::WindowId m_nextWindow = 1;

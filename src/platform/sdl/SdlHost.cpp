@@ -1,14 +1,15 @@
 #include "platform/sdl/SdlHost.h"
 
 #include "platform/core/Bitmap.h"
+#include "platform/sdl/X11Session.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/MonitorLayout.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -53,6 +54,8 @@ std::optional<ui::MouseButton> mouseButton(Uint8 b) {
     case SDL_BUTTON_LEFT: return ui::MouseButton::Left;
     case SDL_BUTTON_RIGHT: return ui::MouseButton::Right;
     case SDL_BUTTON_MIDDLE: return ui::MouseButton::Middle;
+    case SDL_BUTTON_X1: return ui::MouseButton::X1;
+    case SDL_BUTTON_X2: return ui::MouseButton::X2;
     default: return std::nullopt;
     }
 }
@@ -111,24 +114,12 @@ SDL_Window* createDialogWindow(const ui::WindowSpec& spec, Uint32 flags) {
 
 } // namespace
 
-// Whether a window manager runs on the window's X screen: it then owns the screen's
-// WM_Sn selection. False off X11.
-bool windowManagerRuns(SDL_Window* w) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    Display* display = info.info.x11.display;
-    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
-    const Atom atom = XInternAtom(display, selection.c_str(), False);
-    return atom != None && XGetSelectionOwner(display, atom) != None;
-}
-
 // Without a window manager nobody hands a new dialog the keyboard, and SDL passes typed
 // text only to the window that has it: the dialog takes it itself once it is mapped. A
 // window manager is left to do it its own way.
 void focusDialog(SDL_Window* w) {
     if (SDL_GetWindowFlags(w) & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN)) return;
-    if (!windowManagerRuns(w)) SDL_SetWindowInputFocus(w);
+    if (!x11::windowManagerRuns(w)) SDL_SetWindowInputFocus(w);
 }
 
 struct SdlHost::Impl {
@@ -140,11 +131,50 @@ struct SdlHost::Impl {
     std::map<ui::WindowId, Texture> textures;
     std::vector<SDL_Cursor*> cursors;  // id n is cursors[n - 1]
     std::set<ui::WindowId> surfaced;   // windows shown through their surface
+    // Each window's surface at its last present: a new one holds none of the earlier
+    // presents, so the first present into it shows the whole bitmap.
+    std::map<ui::WindowId, SDL_Surface*> lastSurface;
 
-    SDL_Window* window(ui::WindowId id) const { return id ? SDL_GetWindowFromID(id) : nullptr; }
-    void presentSurface(SDL_Window* w, const core::Bitmap& b, int x, int y);
+    // Someone else's window we draw into (hack mode): at most one per run.
+    ui::WindowId foreign = 0;
+    std::uint64_t foreignXid = 0;
+    bool foreignGoneReported = false;
+    std::set<ui::WindowId> covering;  // full-screen windows over every monitor
+    // A full-screen window whose keyboard and pointer grab has not been taken yet
+    // (another client may hold them for a moment).
+    ui::WindowId grabPending = 0;
+    std::uint64_t grabGiveUpMs = 0;
+    bool lostReported = false;
+
+    /// After the display went away no SDL call touches it again: the process ends soon.
+    bool lost() const { return x11::connectionLost(); }
+    SDL_Window* window(ui::WindowId id) const {
+        return id && !lost() ? SDL_GetWindowFromID(id) : nullptr;
+    }
+    void presentSurface(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x, int y,
+                        std::span<const core::Rect> rects);
+    /// An uncovered window or a new window surface, told to the form as Expose.
+    std::optional<HostEvent> exposeEvent(const SDL_WindowEvent& e);
     void presentTexture(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x, int y);
+    std::vector<core::Rect> monitors() const;
+    SDL_Window* createForeign(const ui::WindowSpec& spec);
+    SDL_Window* createCovering(const ui::WindowSpec& spec);
+    std::optional<HostEvent> displayEvent(const SDL_Event& e);
+    void retryGrab();
 };
+
+std::optional<HostEvent> SdlHost::Impl::exposeEvent(const SDL_WindowEvent& e) {
+    if (e.event == SDL_WINDOWEVENT_EXPOSED) {
+        // The surface keeps the last frame; show it again at once where it was uncovered,
+        // before the form presents anew.
+        SDL_Window* w = window(e.windowID);
+        if (w && surfaced.count(e.windowID)) SDL_UpdateWindowSurface(w);
+    } else if (e.event != SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // A new size means a new surface with none of the earlier presents in it.
+        return std::nullopt;
+    }
+    return HostEvent{HostEvent::Type::Expose, e.windowID, 0, ui::MouseButton::Left, 0, 0};
+}
 
 SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
     m_impl->options = options;
@@ -165,6 +195,9 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
     };
     if (!options.allowOffscreen && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
         throw NoDisplay("cannot open the display: DISPLAY is not set");
+    // Before SDL opens the display: SDL chains its own error handler to the one it finds,
+    // and puts that one back when it closes the display.
+    x11::installHandlers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw NoDisplay(std::string("cannot open the display: ") + SDL_GetError());
     // With no DISPLAY, SDL quietly falls back to a driver that shows nothing.
@@ -177,6 +210,8 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
 }
 
 SdlHost::~SdlHost() {
+    // With the connection gone, closing it would only fail again: leave it to the exit.
+    if (m_impl->lost()) return;
     for (auto& [id, t] : m_impl->textures) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.renderer) SDL_DestroyRenderer(t.renderer);
@@ -187,36 +222,55 @@ SdlHost::~SdlHost() {
 }
 
 ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
+    if (m_impl->lost()) return 0;
     SDL_Window* w = nullptr;
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP;
-    if (spec.kind == ui::WindowKind::FullScreen) {
-        // Without a window manager the fullscreen flag alone keeps the creation
-        // size, so the window is also created at the display's bounds.
-        SDL_Rect r{0, 0, 640, 480};
-        SDL_GetDisplayBounds(0, &r);
-        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SKIP_TASKBAR;
-        w = SDL_CreateWindow(spec.caption.c_str(), r.x, r.y, r.w, r.h, flags);
+    if (spec.kind == ui::WindowKind::Foreign) {
+        w = m_impl->createForeign(spec);
+    } else if (spec.kind == ui::WindowKind::FullScreen) {
+        w = m_impl->createCovering(spec);
     } else {
-        w = createDialogWindow(spec, flags);
+        w = createDialogWindow(spec, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
     }
-    return w ? SDL_GetWindowID(w) : 0;
+    if (!w) return 0;
+    if (spec.kind == ui::WindowKind::FullScreen && spec.icon) setWindowIcon(w, *spec.icon, spec.iconMask);
+    x11::watchConnection(w);
+    return SDL_GetWindowID(w);
 }
 
 void SdlHost::destroyWindow(ui::WindowId window) {
+    if (window == m_impl->foreign) m_impl->foreign = 0;
+    if (window == m_impl->grabPending) m_impl->grabPending = 0;
+    m_impl->covering.erase(window);
     if (auto it = m_impl->textures.find(window); it != m_impl->textures.end()) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         if (it->second.renderer) SDL_DestroyRenderer(it->second.renderer);
         m_impl->textures.erase(it);
     }
     m_impl->surfaced.erase(window);
+    m_impl->lastSurface.erase(window);
     if (SDL_Window* w = m_impl->window(window)) SDL_DestroyWindow(w);
 }
 
 void SdlHost::showWindow(ui::WindowId window, bool visible) {
-    if (SDL_Window* w = m_impl->window(window)) visible ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+    // The foreign window's owner alone maps and unmaps it.
+    if (window == m_impl->foreign) return;
+    SDL_Window* w = m_impl->window(window);
+    if (!w) return;
+    if (!visible) {
+        SDL_HideWindow(w);
+        return;
+    }
+    SDL_ShowWindow(w);
+    if (m_impl->covering.count(window)) {
+        // The covering window (below) takes the keyboard and pointer once it is mapped.
+        m_impl->grabPending = window;
+        m_impl->grabGiveUpMs = SDL_GetTicks64() + 2000;
+        m_impl->retryGrab();
+    }
 }
 
 void SdlHost::raiseWindow(ui::WindowId window) {
+    if (window == m_impl->foreign) return;
     SDL_Window* w = m_impl->window(window);
     if (!w) return;
     SDL_RaiseWindow(w);
@@ -238,8 +292,17 @@ ui::Size SdlHost::windowSize(ui::WindowId window) const {
 }
 
 std::optional<HostEvent> SdlHost::pollEvent() {
+    if (m_impl->lost()) {
+        if (m_impl->lostReported) return std::nullopt;
+        m_impl->lostReported = true;
+        return HostEvent{HostEvent::Type::DisplayLost, 0, 0, ui::MouseButton::Left, 0, 0};
+    }
+    m_impl->retryGrab();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // The connection may break while SDL reads it; what it read then means nothing.
+        if (m_impl->lost()) return pollEvent();
+        if (auto event = m_impl->displayEvent(e)) return event;
         switch (e.type) {
         case SDL_KEYDOWN:
             return HostEvent{HostEvent::Type::KeyDown, e.key.windowID, keyCode(e.key.keysym.sym),
@@ -263,11 +326,10 @@ std::optional<HostEvent> SdlHost::pollEvent() {
             if (e.window.event == SDL_WINDOWEVENT_LEAVE)
                 return HostEvent{HostEvent::Type::PointerLeave, e.window.windowID, 0,
                                  ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}};
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                // The surface keeps the last frame; show it again where it was uncovered.
-                SDL_Window* w = m_impl->window(e.window.windowID);
-                if (w && m_impl->surfaced.count(e.window.windowID)) SDL_UpdateWindowSurface(w);
-            }
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                return HostEvent{HostEvent::Type::Resized, e.window.windowID, 0,
+                                 ui::MouseButton::Left, e.window.data1, e.window.data2};
+            if (auto exposed = m_impl->exposeEvent(e.window)) return exposed;
             break;
         default: break;
         }
@@ -278,6 +340,7 @@ std::optional<HostEvent> SdlHost::pollEvent() {
 std::uint64_t SdlHost::nowMs() const { return SDL_GetTicks64(); }
 
 void SdlHost::waitEvent(std::uint64_t deadlineMs) {
+    if (m_impl->lost()) return;
     const std::uint64_t now = SDL_GetTicks64();
     if (deadlineMs <= now) return;
     const std::uint64_t wait = std::min<std::uint64_t>(deadlineMs - now, 1000);
@@ -285,6 +348,7 @@ void SdlHost::waitEvent(std::uint64_t deadlineMs) {
 }
 
 ui::CursorId SdlHost::createCursor(const ui::Cursor& cursor) {
+    if (m_impl->lost()) return 0;
     constexpr int n = ui::Cursor::kSize;
     Uint8 data[n * n / 8] = {};
     Uint8 mask[n * n / 8] = {};
@@ -308,42 +372,79 @@ ui::CursorId SdlHost::createCursor(const ui::Cursor& cursor) {
 }
 
 void SdlHost::setCursor(ui::CursorId cursor) {
+    // SDL gives every window of ours the shape, the foreign one included: not ours to change.
+    if (m_impl->foreign || m_impl->lost()) return;
     SDL_Cursor* c = cursor > 0 && cursor <= m_impl->cursors.size() ? m_impl->cursors[cursor - 1]
                                                                    : SDL_GetDefaultCursor();
     if (c) SDL_SetCursor(c);
 }
 
-void SdlHost::showPointer(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void SdlHost::showPointer(bool visible) {
+    if (m_impl->foreign || m_impl->lost()) return;
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
 
-void SdlHost::warpPointer(int x, int y) { SDL_WarpMouseGlobal(x, y); }
+void SdlHost::warpPointer(int x, int y) {
+    if (m_impl->foreign || m_impl->lost()) return;
+    SDL_WarpMouseGlobal(x, y);
+}
 
-void SdlHost::Impl::presentSurface(SDL_Window* w, const core::Bitmap& b, int x, int y) {
+namespace {
+
+/// The rectangles of a picture shown at (x, y), cut to the picture (when its bounds are
+/// given) and to the window, empty ones left out: X11's update of a rectangle with a
+/// negative corner comes out wrong, so none is ever passed.
+std::vector<SDL_Rect> windowParts(std::span<const core::Rect> rects,
+                                  std::optional<core::Rect> picture, int x, int y, int windowW,
+                                  int windowH) {
+    std::vector<SDL_Rect> parts;
+    parts.reserve(rects.size());
+    for (const core::Rect& r : rects) {
+        const core::Rect from = picture ? core::intersection(r, *picture) : r;
+        const core::Rect to = core::intersection({from.x + x, from.y + y, from.w, from.h},
+                                                 {0, 0, windowW, windowH});
+        if (!to.empty()) parts.push_back({to.x, to.y, to.w, to.h});
+    }
+    return parts;
+}
+
+} // namespace
+
+void SdlHost::Impl::presentSurface(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x,
+                                   int y, std::span<const core::Rect> rects) {
     SDL_Surface* s = SDL_GetWindowSurface(w);
     if (!s) return;
-    SDL_Rect dst{std::max(x, 0), std::max(y, 0), 0, 0};
-    dst.w = std::min(x + b.width(), s->w) - dst.x;
-    dst.h = std::min(y + b.height(), s->h) - dst.y;
-    if (dst.w <= 0 || dst.h <= 0) return;
-    const int sx = dst.x - x, sy = dst.y - y;
+    surfaced.insert(id);
+    const core::Rect whole{0, 0, b.width(), b.height()};
+    SDL_Surface*& last = lastSurface[id];
+    if (last != s) rects = std::span(&whole, 1);
+    last = s;
+
+    const std::vector<SDL_Rect> parts = windowParts(rects, whole, x, y, s->w, s->h);
+    if (parts.empty()) return;
     if (sameLayout(s->format->format)) {
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
         auto* pixels = static_cast<Uint8*>(s->pixels);
-        const std::size_t bytes = static_cast<std::size_t>(dst.w) * 4;
-        for (int row = 0; row < dst.h; ++row)
-            std::memcpy(pixels + static_cast<std::ptrdiff_t>(dst.y + row) * s->pitch + dst.x * 4,
-                        b.row(sy + row) + sx, bytes);
+        for (const SDL_Rect& part : parts) {
+            const std::size_t bytes = static_cast<std::size_t>(part.w) * 4;
+            for (int row = part.y; row < part.y + part.h; ++row)
+                std::memcpy(pixels + static_cast<std::ptrdiff_t>(row) * s->pitch + part.x * 4,
+                            b.row(row - y) + (part.x - x), bytes);
+        }
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     } else {
         SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<core::Pixel*>(b.data()), b.width(), b.height(), 32, b.stride() * 4,
             SDL_PIXELFORMAT_RGB888);
         if (!src) return;
-        SDL_Rect from{sx, sy, dst.w, dst.h};
-        SDL_Rect to = dst;
-        SDL_BlitSurface(src, &from, s, &to);
+        for (const SDL_Rect& part : parts) {
+            SDL_Rect from{part.x - x, part.y - y, part.w, part.h};
+            SDL_Rect to = part;
+            SDL_BlitSurface(src, &from, s, &to);
+        }
         SDL_FreeSurface(src);
     }
-    SDL_UpdateWindowSurfaceRects(w, &dst, 1);
+    SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size()));
 }
 
 void SdlHost::Impl::presentTexture(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x,
@@ -373,13 +474,17 @@ void SdlHost::Impl::presentTexture(ui::WindowId id, SDL_Window* w, const core::B
 }
 
 void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) {
+    const core::Rect whole{0, 0, bitmap.width(), bitmap.height()};
+    present(window, bitmap, x, y, std::span(&whole, 1));
+}
+
+void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                      std::span<const core::Rect> rects) {
     SDL_Window* w = m_impl->window(window);
     if (!w || bitmap.empty()) return;
+    // The texture is drawn whole each time, so it takes the whole bitmap.
     if (m_impl->options.useTexture) m_impl->presentTexture(window, w, bitmap, x, y);
-    else {
-        m_impl->surfaced.insert(window);
-        m_impl->presentSurface(w, bitmap, x, y);
-    }
+    else m_impl->presentSurface(window, w, bitmap, x, y, rects);
 }
 
 core::BitmapView SdlHost::drawTarget(ui::WindowId window, int x, int y, int width, int height) {
@@ -395,18 +500,92 @@ core::BitmapView SdlHost::drawTarget(ui::WindowId window, int x, int y, int widt
     return core::BitmapView(reinterpret_cast<core::Pixel*>(first), width, height, s->pitch / 4);
 }
 
-void SdlHost::presentTarget(ui::WindowId window, int x, int y, int width, int height) {
+void SdlHost::presentTarget(ui::WindowId window, int x, int y,
+                            std::span<const core::Rect> rects) {
     SDL_Window* w = m_impl->window(window);
-    if (!w || width <= 0 || height <= 0) return;
+    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+    if (!s) return;
     m_impl->surfaced.insert(window);
-    SDL_Rect r{x, y, width, height};
-    SDL_UpdateWindowSurfaceRects(w, &r, 1);
+    std::vector<SDL_Rect> parts = windowParts(rects, std::nullopt, x, y, s->w, s->h);
+    if (!parts.empty()) SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size()));
 }
 
 ui::Size SdlHost::screenSize() const {
-    SDL_Rect r{0, 0, 0, 0};
-    if (SDL_GetDisplayBounds(0, &r) != 0) return {};
+    const core::Rect r = ui::coveringBounds(m_impl->monitors());
     return {r.w, r.h};
+}
+
+// --- The display: every monitor, someone else's window, the connection --------------
+
+std::vector<core::Rect> SdlHost::Impl::monitors() const {
+    std::vector<core::Rect> list;
+    if (lost()) return list;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect r{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(i, &r) == 0) list.push_back({r.x, r.y, r.w, r.h});
+    }
+    return list;
+}
+
+SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
+    // One window over every monitor. SDL's full-screen state would cover one monitor
+    // only, so the window is made at the monitors' bounds and left to no window manager
+    // (override-redirect, as savers' windows are): it lies over panels and docks, and
+    // it takes the keyboard and pointer itself when shown.
+    core::Rect r = ui::coveringBounds(monitors());
+    if (r.empty()) r = {0, 0, 640, 480};
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                         SDL_WINDOW_SKIP_TASKBAR;
+    SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
+    SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), r.x, r.y, r.w, r.h, flags);
+    SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
+    if (w) covering.insert(SDL_GetWindowID(w));
+    return w;
+}
+
+SDL_Window* SdlHost::Impl::createForeign(const ui::WindowSpec& spec) {
+    if (foreign != 0 || spec.foreignWindow == 0 || !x11::windowExists(spec.foreignWindow))
+        return nullptr;
+    SDL_Window* w = SDL_CreateWindowFrom(reinterpret_cast<const void*>(spec.foreignWindow));
+    if (!w) return nullptr;
+    x11::selectForeignEvents(w);
+    // DestroyNotify comes only as a system event.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    foreign = SDL_GetWindowID(w);
+    foreignXid = spec.foreignWindow;
+    surfaced.insert(foreign);
+    return w;
+}
+
+std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
+    const auto gone = [this] {
+        foreignGoneReported = true;
+        return HostEvent{HostEvent::Type::CloseRequest, foreign, 0, ui::MouseButton::Left, 0, 0};
+    };
+    if (foreign && !foreignGoneReported && x11::windowFailed(foreignXid)) return gone();
+    switch (e.type) {
+    case SDL_SYSWMEVENT:
+        if (foreign && !foreignGoneReported && e.syswm.msg && x11::isDestroyNotify(*e.syswm.msg, foreignXid))
+            return gone();
+        break;
+    case SDL_MOUSEWHEEL:
+        // A turn of the wheel is a press of a button that is never released.
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            return HostEvent{HostEvent::Type::MouseDown, e.wheel.windowID, 0, ui::MouseButton::Wheel, x, y};
+        }
+    default: break;
+    }
+    return std::nullopt;
+}
+
+void SdlHost::Impl::retryGrab() {
+    if (!grabPending) return;
+    SDL_Window* w = window(grabPending);
+    if (!w || x11::grabInput(w) || SDL_GetTicks64() > grabGiveUpMs) grabPending = 0;
 }
 
 } // namespace jk::sdl

@@ -48,8 +48,11 @@ public:
     void showPointer(bool visible) override;
     void warpPointer(int x, int y) override;
     void present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) override;
+    void present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                 std::span<const core::Rect> rects) override;
     core::BitmapView drawTarget(ui::WindowId window, int x, int y, int width, int height) override;
-    void presentTarget(ui::WindowId window, int x, int y, int width, int height) override;
+    void presentTarget(ui::WindowId window, int x, int y,
+                       std::span<const core::Rect> rects) override;
     ui::Size screenSize() const override;
 
 private:

@@ -13,6 +13,7 @@ namespace {
 
 // The loop wakes at least this often, so a signal is seen even when nothing is due.
 constexpr std::uint64_t kLongestWaitMs = 100;
+constexpr int kExitDisplayLost = 1;
 
 // Counts a stretch of the program inside execute() or run(), where an end at once
 // has somewhere to unwind to.
@@ -128,20 +129,27 @@ void Application::processMessages() {
 }
 
 void Application::checkSignals() {
-    if (!TerminationSignals::take()) return;
+    const int signal = TerminationSignals::take();
+    if (signal == 0) return;
+    m_signal = signal;
     if (onTerminateRequest) onTerminateRequest();
     else terminate(1);
 }
 
 bool Application::handleEvent(const HostEvent& event) {
+    // Nothing can be shown any more: the program ends as input ends the saver, so the
+    // shutdown still runs (and keeps the bricks).
+    if (event.type == HostEvent::Type::DisplayLost) terminate(kExitDisplayLost);
     Form* form = formOf(event.window);
     // Without a window manager a key (or typed text) may arrive before any window has
     // the focus: it belongs to the form that would have it.
     if (!form && (event.type == HostEvent::Type::KeyDown || event.type == HostEvent::Type::TextInput))
         form = !m_modal.empty() ? m_modal.back() : mainForm();
     if (!form || form->window() == 0) return false;
-    // While a form is shown modally the others take no input, not even the close box.
-    if (!m_modal.empty() && form != m_modal.back()) return false;
+    // While a form is shown modally the others take no input, not even the close box;
+    // an uncovered window is still painted again.
+    if (!m_modal.empty() && form != m_modal.back() && event.type != HostEvent::Type::Expose)
+        return false;
     try {
         form->dispatch(event);
     } catch (const std::exception& error) {

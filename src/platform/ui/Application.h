@@ -61,6 +61,8 @@ public:
     int exitCode() const { return m_exitCode; }
     /// Called from the loop when SIGTERM, SIGINT or SIGHUP arrived; unset, it ends with code 1.
     std::function<void()> onTerminateRequest;
+    /// The last termination signal the loop saw, 0 when none came.
+    int terminationSignal() const { return m_signal; }
 
     /// Registers a pointer shape under a number (a number registered again is replaced).
     void registerCursor(int number, const Cursor& cursor);
@@ -122,6 +124,7 @@ private:
     bool m_ending = false;  // forms are being destroyed
     bool m_endRequested = false;
     int m_exitCode = 0;
+    int m_signal = 0;
     std::vector<Form*> m_modal;  // innermost last
     std::vector<Form*> m_boxes;  // message boxes shown, not program forms
     int m_loopDepth = 0;         // inside execute() or run(): an end at once can unwind

@@ -35,6 +35,7 @@ Form::Form(Application& app, FormStyle style) : m_app(app), m_style(std::move(st
         m_style.iconMask = look::picture("MAINICON.mask");
     }
     WindowSpec spec{m_style.kind, m_style.clientWidth, m_style.clientHeight, m_style.caption};
+    spec.foreignWindow = m_style.foreignWindow;
     if (!m_style.icon.empty()) {
         spec.icon = &m_style.icon;
         if (!m_style.iconMask.empty()) spec.iconMask = &m_style.iconMask;
@@ -86,13 +87,22 @@ void Form::present(const core::Bitmap& bitmap, int x, int y) {
     if (m_window != 0) m_app.host().present(m_window, bitmap, x, y);
 }
 
+void Form::present(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects) {
+    if (m_window != 0) m_app.host().present(m_window, bitmap, x, y, rects);
+}
+
 core::BitmapView Form::drawTarget(int x, int y, int width, int height) {
     if (m_window == 0) return {};
     return m_app.host().drawTarget(m_window, x, y, width, height);
 }
 
 void Form::presentTarget(int x, int y, int width, int height) {
-    if (m_window != 0) m_app.host().presentTarget(m_window, x, y, width, height);
+    const core::Rect whole{0, 0, width, height};
+    presentTarget(x, y, std::span(&whole, 1));
+}
+
+void Form::presentTarget(int x, int y, std::span<const core::Rect> rects) {
+    if (m_window != 0) m_app.host().presentTarget(m_window, x, y, rects);
 }
 
 Component* Form::findComponent(std::string_view name) const {
@@ -141,6 +151,12 @@ void Form::dispatch(const HostEvent& event) {
         hideHint();
         m_hintControl = nullptr;
         break;
+    case HostEvent::Type::Expose: FormExpose(); break;
+    case HostEvent::Type::Resized:
+        FormResize(event.x, event.y);
+        m_dirty = true;
+        break;
+    case HostEvent::Type::DisplayLost: break;
     default:
         trackHint(event);
         dispatchMouse(event);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ struct FormStyle {
     int clientHeight = 0;
     std::string caption;
     core::Pixel color = core::kBlack;  ///< shown where nothing else is drawn
+    std::uint64_t foreignWindow = 0;   ///< WindowKind::Foreign: the window drawn into
     /// The window icon; empty gives dialogs the program's own icon and a full-screen
     /// window none.
     core::Bitmap icon;
@@ -44,6 +46,13 @@ struct FormStyle {
         style.clientWidth = clientWidth;
         style.clientHeight = clientHeight;
         style.caption = std::move(caption);
+        return style;
+    }
+    /// Drawing into someone else's window (a screen-saver daemon's), whatever its size.
+    static FormStyle foreign(std::uint64_t window) {
+        FormStyle style;
+        style.kind = WindowKind::Foreign;
+        style.foreignWindow = window;
         return style;
     }
 };
@@ -82,11 +91,15 @@ public:
 
     /// Copies a bitmap into the window with its top-left corner at (x, y).
     void present(const core::Bitmap& bitmap, int x, int y);
+    /// Copies only those rectangles of the bitmap; see Host::present.
+    void present(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects);
     /// The window's own pixels for a width × height picture at (x, y), or an empty view
     /// when the host has none to offer; see Host::drawTarget.
     core::BitmapView drawTarget(int x, int y, int width, int height);
     /// Shows what was drawn into that drawTarget.
     void presentTarget(int x, int y, int width, int height);
+    /// Shows only those rectangles of it (picture coordinates); see Host::presentTarget.
+    void presentTarget(int x, int y, std::span<const core::Rect> rects);
     /// Asks for the form to be painted again (background, FormPaint, visible controls).
     void invalidate() { m_dirty = true; }
 
@@ -128,12 +141,16 @@ protected:
     virtual void FormDestroy() {}
     virtual void FormShow() {}
     virtual void FormPaint(core::Bitmap& canvas) { (void)canvas; }
+    /// The window lost what it showed (uncovered, or new pixels): painted again by default.
+    virtual void FormExpose() { invalidate(); }
     /// A key that no focused control used (Tab moves the focus when a control can take it).
     virtual void FormKeyDown(KeyCode key) { (void)key; }
     virtual void FormClick() {}
     virtual void FormMouseDown(MouseButton button, int x, int y) { (void)button, (void)x, (void)y; }
     virtual void FormMouseMove(int x, int y) { (void)x, (void)y; }
     virtual void FormMouseUp(MouseButton button, int x, int y) { (void)button, (void)x, (void)y; }
+    /// The window's client area changed size (its owner resized it).
+    virtual void FormResize(int width, int height) { (void)width, (void)height; }
 
 private:
     friend class Application;

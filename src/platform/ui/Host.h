@@ -3,10 +3,12 @@
 // display (the SDL host) or the test host. Everything the forms, timers and
 // cursors need of a screen passes through here, and nothing else does.
 
+#include "platform/core/Rect.h"
 #include "platform/ui/Input.h"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace jk::core {
@@ -22,8 +24,11 @@ using WindowId = std::uint32_t;  ///< 0 is no window
 using CursorId = std::uint32_t;  ///< 0 is the default arrow
 
 enum class WindowKind {
-    FullScreen,  ///< borderless, topmost, covering the whole screen
+    FullScreen,  ///< borderless, topmost, covering the whole screen (every monitor)
     Dialog,      ///< a fixed-size frame with a close box, centred, topmost
+    /// Someone else's window that we only draw into (a screen-saver daemon's): never
+    /// mapped, moved, resized or given a pointer shape; it takes no input from us.
+    Foreign,
 };
 
 enum class MessageIcon { None, Information, Warning, Stop };
@@ -42,6 +47,7 @@ struct WindowSpec {
     int clientWidth = 0;   ///< dialogs only; a full-screen window takes the screen's size
     int clientHeight = 0;
     std::string caption;
+    std::uint64_t foreignWindow = 0;  ///< Foreign only: the display's id of that window
     /// The window's icon and its mask (black where the icon shows, white around it);
     /// null for none. Read during createWindow only.
     const core::Bitmap* icon = nullptr;
@@ -57,10 +63,16 @@ struct Size {
 };
 
 /// One input event. Positions are in the window's client coordinates and may lie
-/// outside it while a button is held.
+/// outside it while a button is held. Expose: the window was uncovered or got new
+/// pixels of its own, so what was presented before may no longer show.
 struct HostEvent {
-    /// PointerLeave: the pointer left the window (what it rested on is no longer under it).
-    enum class Type { KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest, TextInput, PointerLeave };
+    /// Resized: the window's client area is now x × y. DisplayLost: the connection to the
+    /// display broke; nothing the host shows works any more. PointerLeave: the pointer
+    /// left the window (what it rested on is no longer under it).
+    enum class Type {
+        KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest, TextInput, PointerLeave, Expose,
+        Resized, DisplayLost
+    };
     Type type = Type::MouseMove;
     WindowId window = 0;
     KeyCode key = 0;
@@ -105,12 +117,18 @@ public:
     /// Copies a bitmap into the window's client area with its top-left corner at
     /// (x, y); what falls outside is clipped, the rest of the window is kept.
     virtual void present(WindowId window, const core::Bitmap& bitmap, int x, int y) = 0;
+    /// The same for the rectangles of the bitmap only (bitmap coordinates, no two
+    /// overlapping); the rest of the window keeps what it showed.
+    virtual void present(WindowId window, const core::Bitmap& bitmap, int x, int y,
+                         std::span<const core::Rect> rects) = 0;
     /// The window's own pixels under a width × height picture at (x, y), when they are in
     /// the bitmap format and the picture lies wholly inside the client area: drawing there
     /// and calling presentTarget shows it without copying it. Empty otherwise.
     virtual core::BitmapView drawTarget(WindowId window, int x, int y, int width, int height) = 0;
-    /// Shows what was drawn into the drawTarget of that rectangle.
-    virtual void presentTarget(WindowId window, int x, int y, int width, int height) = 0;
+    /// Shows the rectangles (picture coordinates, no two overlapping) of what was drawn into
+    /// the drawTarget of a picture at (x, y); the rest of the window keeps what it showed.
+    virtual void presentTarget(WindowId window, int x, int y,
+                               std::span<const core::Rect> rects) = 0;
 
     virtual Size screenSize() const = 0;
 };

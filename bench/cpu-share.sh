@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The CPU share of the running saver and of its X server together, against another
+# build of the saver run alternately with it: each run gets an Xvfb of its own on a
+# display of its own and a fresh settings folder (the default settings), warms up,
+# and is measured as utime + stime from /proc/PID/stat of both processes over the
+# same stretch of wall time. The machine's load is printed with every run, because
+# absolute shares move with it; the ratio of neighbouring runs is what holds.
+#
+# Run as root (or with perf allowed to add probes), it also counts the frames made
+# (a probe on subControlSkeleton) and gives the CPU per executed tick.
+#
+# Usage: bench/cpu-share.sh [-s seconds] [-w warm-up] [-p pairs] [-g WxH]... NEW BASE
+#   NEW, BASE  the two saver binaries (e.g. build/rel/jangleshanks and a baseline's)
+#   -s  measured seconds per run (10)    -w  warm-up seconds before it (4)
+#   -p  pairs per screen size (3)        -g  screen size, repeatable (1920x1080 3840x2160)
+set -euo pipefail
+
+seconds=10
+warmup=4
+pairs=3
+sizes=()
+while getopts "s:w:p:g:" opt; do
+    case $opt in
+    s) seconds=$OPTARG ;;
+    w) warmup=$OPTARG ;;
+    p) pairs=$OPTARG ;;
+    g) sizes+=("$OPTARG") ;;
+    *) echo "usage: $0 [-s seconds] [-w warm-up] [-p pairs] [-g WxH]... NEW BASE" >&2; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
+    echo "usage: $0 [-s seconds] [-w warm-up] [-p pairs] [-g WxH]... NEW BASE (two saver binaries)" >&2
+    exit 2
+fi
+[ ${#sizes[@]} -gt 0 ] || sizes=(1920x1080 3840x2160)
+declare -A binary=([new]=$(realpath "$1") [base]=$(realpath "$2"))
+hz=$(getconf CLK_TCK)
+scratch=$(mktemp -d)
+xpid="" spid=""
+
+cleanup() {
+    [ -n "$spid" ] && kill -TERM "$spid" 2>/dev/null && wait "$spid" 2>/dev/null
+    [ -n "$xpid" ] && kill -TERM "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
+    if [ -n "${probes:-}" ]; then perf probe -q -d 'jkcpu:*' >/dev/null 2>&1 || true; fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# utime + stime in clock ticks; the name field may hold spaces, so count from its end.
+cpuTicks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+
+freeDisplay() {
+    local n=$((200 + RANDOM % 600))
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    echo "$n"
+}
+
+# One probe per binary on the function that makes each frame, when perf may add them.
+probes=""
+frameAddress() {
+    nm "$1" | awk '$3 == "_ZN2jk6engine18subControlSkeletonERNS_5scene11SaverWindowE" { print $1 }'
+}
+if command -v perf >/dev/null; then
+    perf probe -q -d 'jkcpu:*' >/dev/null 2>&1 || true  # left by an interrupted run
+    if perf probe -q -x "${binary[new]}" -a "jkcpu:tick_new=0x$(frameAddress "${binary[new]}")" \
+        >/dev/null 2>&1 &&
+        perf probe -q -x "${binary[base]}" -a "jkcpu:tick_base=0x$(frameAddress "${binary[base]}")" \
+        >/dev/null 2>&1; then
+        probes=yes
+    fi
+fi
+[ -n "$probes" ] || echo "(no perf probes: ticks are not counted)"
+
+# Prints: proc% x% total% ticks/s ms-per-tick load
+measure() {
+    local label=$1 size=$2 display
+    display=$(freeDisplay)
+    Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    xpid=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+    mkdir -p "$scratch/$label"
+    DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/$label" "${binary[$label]}" >/dev/null 2>&1 &
+    spid=$!
+    sleep "$warmup"
+    kill -0 "$spid" 2>/dev/null || { echo "the $label saver ended early" >&2; exit 1; }
+    local load s0 x0 t0 s1 x1 t1 ticks=0
+    load=$(cut -d' ' -f1-3 /proc/loadavg)
+    s0=$(cpuTicks "$spid"); x0=$(cpuTicks "$xpid"); t0=$(date +%s.%N)
+    if [ -n "$probes" ]; then
+        perf stat -x, -e "jkcpu:tick_$label" -p "$spid" -o "$scratch/ticks" -- sleep "$seconds" 2>/dev/null
+        ticks=$(awk -F, '/jkcpu/ { print $1 }' "$scratch/ticks")
+    else
+        sleep "$seconds"
+    fi
+    s1=$(cpuTicks "$spid"); x1=$(cpuTicks "$xpid"); t1=$(date +%s.%N)
+    kill -TERM "$spid"; wait "$spid" 2>/dev/null || true; spid=""
+    kill -TERM "$xpid"; wait "$xpid" 2>/dev/null || true; xpid=""
+    rm -rf "${scratch:?}/$label"
+    awk -v s="$((s1 - s0))" -v x="$((x1 - x0))" -v t0="$t0" -v t1="$t1" -v hz="$hz" \
+        -v n="$ticks" -v load="$load" 'BEGIN {
+            t = t1 - t0; p = 100 * s / hz / t; q = 100 * x / hz / t
+            rate = n > 0 ? n / t : 0; per = n > 0 ? 1000 * (s + x) / hz / n : 0
+            printf "%.2f %.2f %.2f %.1f %.3f %s\n", p, q, p + q, rate, per, load }'
+}
+
+echo "size       build  saver%  X%     total%  ticks/s  ms/tick  load(1 5 15)"
+declare -A total perTick
+for size in "${sizes[@]}"; do
+    for pair in $(seq "$pairs"); do
+        # Alternate which build goes first, so that neither always runs on a warmer machine.
+        order="base new"; [ $((pair % 2)) -eq 0 ] && order="new base"
+        for label in $order; do
+            measure "$label" "$size" >"$scratch/result"
+            read -r p q t rate per l1 l5 l15 <"$scratch/result"
+            printf "%-10s %-5s  %6.2f %6.2f %6.2f  %7.1f  %7.3f  %s %s %s\n" \
+                "$size" "$label" "$p" "$q" "$t" "$rate" "$per" "$l1" "$l5" "$l15"
+            total[$size,$label,$pair]=$t
+            perTick[$size,$label,$pair]=$per
+        done
+    done
+done
+
+median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+echo
+for size in "${sizes[@]}"; do
+    ratios=""
+    for pair in $(seq "$pairs"); do
+        ratios+="$(awk -v a="${total[$size,new,$pair]}" -v b="${total[$size,base,$pair]}" \
+            'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }') "
+    done
+    echo "$size new/base by pair: $ratios median $(echo "$ratios" | median)"
+done
+if [ -n "$probes" ] && [ ${#sizes[@]} -ge 2 ]; then
+    first=${sizes[0]} last=${sizes[-1]}
+    for label in new base; do
+        a="" b=""
+        for pair in $(seq "$pairs"); do
+            a+="${perTick[$last,$label,$pair]} "; b+="${perTick[$first,$label,$pair]} "
+        done
+        awk -v a="$(echo "$a" | median)" -v b="$(echo "$b" | median)" -v l="$label" \
+            -v big="$last" -v small="$first" \
+            'BEGIN { printf "%s: CPU per tick %s over %s: %.2f (%.3f / %.3f ms)\n", l, big, small, a / b, a, b }'
+    done
+fi

@@ -1,0 +1,153 @@
+#include "shell/SaverOptions.h"
+
+#include <charconv>
+#include <limits>
+#include <string_view>
+
+#ifndef JK_VERSION
+#error "JK_VERSION comes from the project's version in CMakeLists.txt"
+#endif
+
+namespace jk::shell {
+
+namespace {
+
+// X window ids are 32-bit resource ids; anything wider is a typing error.
+constexpr std::uint64_t kMaxWindowId = std::numeric_limits<std::uint32_t>::max();
+
+std::optional<std::uint64_t> parseNumber(std::string_view digits, int base, std::uint64_t max)
+{
+    if (digits.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (error != std::errc{} || end != digits.data() + digits.size() || value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+/// The value of an option, from "--name=value" or from the next argument.
+struct OptionValue {
+    std::optional<std::string_view> text;
+    bool fromNextArgument = false;
+};
+
+OptionValue valueOf(std::string_view argument, std::string_view name,
+                    const std::vector<std::string>& args, std::size_t index)
+{
+    if (argument.size() > name.size())
+        return {argument.substr(name.size() + 1), false};
+    if (index + 1 < args.size())
+        return {args[index + 1], true};
+    return {};
+}
+
+/// True when the argument is the option itself or "option=value" (the "--" forms only).
+bool names(std::string_view argument, std::string_view option, bool takesEquals)
+{
+    if (argument == option)
+        return true;
+    return takesEquals && argument.size() > option.size() && argument.substr(0, option.size()) == option
+           && argument[option.size()] == '=';
+}
+
+} // namespace
+
+std::optional<std::uint64_t> parseWindowId(std::string_view text)
+{
+    std::optional<std::uint64_t> id;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        id = parseNumber(text.substr(2), 16, kMaxWindowId);
+    else
+        id = parseNumber(text, 10, kMaxWindowId);
+    if (id == 0u)
+        return std::nullopt;
+    return id;
+}
+
+SaverOptions parseSaverOptions(const std::vector<std::string>& args, const char* xscreensaverWindowEnv)
+{
+    SaverOptions options;
+    // The first help, version or malformed option ends the reading, as with getopt.
+    for (std::size_t i = 0; i < args.size() && !options.help && !options.version && options.error.empty(); ++i) {
+        const std::string_view argument = args[i];
+        if (argument == "-root" || argument == "--root") {
+            options.root = true;
+        } else if (names(argument, "-window-id", false) || names(argument, "--window-id", true)) {
+            const OptionValue value = valueOf(argument, argument.starts_with("--") ? "--window-id" : "-window-id", args, i);
+            if (!value.text) {
+                options.error = std::string(argument) + " needs a window id (decimal, or hex with 0x)";
+                break;
+            }
+            options.windowId = parseWindowId(*value.text);
+            if (!options.windowId)
+                options.error = "not a window id: " + quoted(*value.text) + " (decimal, or hex with 0x)";
+            i += value.fromNextArgument ? 1 : 0;
+        } else if (names(argument, "--scale", true)) {
+            const OptionValue value = valueOf(argument, "--scale", args, i);
+            const auto scale = value.text ? parseNumber(*value.text, 10, kMaxScale) : std::nullopt;
+            if (!scale || *scale < kMinScale) {
+                options.error = "--scale takes a whole number from " + std::to_string(kMinScale) + " to "
+                                + std::to_string(kMaxScale)
+                                + (value.text ? ", not " + quoted(*value.text) : std::string());
+                break;
+            }
+            options.scale = static_cast<int>(*scale);
+            i += value.fromNextArgument ? 1 : 0;
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
+        } else if (argument.size() > 2 && argument.starts_with("--")) {
+            options.error = "unknown option " + quoted(argument);
+        }
+        // Anything else is one of the old arguments (/s, /p 1234, ...), which run the saver.
+    }
+    if (!options.windowId && options.error.empty() && !options.help && !options.version
+        && xscreensaverWindowEnv != nullptr && xscreensaverWindowEnv[0] != '\0') {
+        options.windowId = parseWindowId(xscreensaverWindowEnv);
+        if (!options.windowId)
+            options.error = "XSCREENSAVER_WINDOW is not a window id: " + quoted(xscreensaverWindowEnv);
+    }
+    return options;
+}
+
+std::string usageText()
+{
+    return "Usage: jangleshanks [option...]\n"
+           "       jangleshanks /c\n"
+           "\n"
+           "Skeletons on space hoppers bounce and jog across the screen.\n"
+           "\n"
+           "Modes:\n"
+           "  (no option), --root    the saver on the whole screen; a key, a click or a\n"
+           "                         mouse movement ends it\n"
+           "  --window-id ID         draw into the window ID that a screen-saver daemon\n"
+           "                         gives (also taken from XSCREENSAVER_WINDOW); input\n"
+           "                         is left to the daemon, SIGTERM ends it\n"
+           "  /c, -c, c, /C, -C, C   the setup dialog (only the first two characters of\n"
+           "                         the first argument count)\n"
+           "\n"
+           "Options:\n"
+           "  -root, --root          the standalone saver (the default)\n"
+           "  -window-id ID, --window-id ID\n"
+           "                         the window to draw into, decimal or hex with 0x\n"
+           "  --scale N              show every pixel N times as large, 1 to 8\n"
+           "                         (default: one for every 1000 pixels of the\n"
+           "                         screen's height, at least 1)\n"
+           "  -h, --help             print this help and exit\n"
+           "  --version              print the version and exit\n"
+           "\n"
+           "Files:\n"
+           "  $XDG_CONFIG_HOME/jangleshanks/Control.ini   the settings\n"
+           "  $XDG_CONFIG_HOME/jangleshanks/flyshank.dat  the kept brick arrangement\n"
+           "  ($XDG_CONFIG_HOME is ~/.config when unset)\n"
+           "\n"
+           "See jangleshanks(6) for the settings and the signals.\n";
+}
+
+std::string versionText() { return "jangleshanks " JK_VERSION "\n"; }
+
+} // namespace jk::shell

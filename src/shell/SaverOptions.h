@@ -1,0 +1,39 @@
+#pragma once
+// The saver mode's own options: the window a screen-saver daemon gives it, the
+// standalone switch, the pixel scale, help and version. The start-up reads them only
+// after the configure switch has chosen saver mode; every one starts with "-r", "-w"
+// or "--", so none can be taken for that switch.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace jk::shell {
+
+inline constexpr int kExitBadOption = 2;  ///< a malformed option, as getopt programs do
+
+inline constexpr int kMinScale = 1;
+inline constexpr int kMaxScale = 8;
+
+struct SaverOptions {
+    std::optional<std::uint64_t> windowId;  ///< hack mode: draw into this window
+    bool root = false;                      ///< --root / -root
+    int scale = 0;                          ///< --scale N; 0 = the default for the screen
+    bool help = false;
+    bool version = false;
+    std::string error;                      ///< a malformed option, empty when all is well
+};
+
+/// The saver-mode options; the window id from the command line wins over XSCREENSAVER_WINDOW.
+SaverOptions parseSaverOptions(const std::vector<std::string>& args, const char* xscreensaverWindowEnv);
+
+/// A window id in decimal, or in hex after "0x"; empty for anything else, 0 included.
+std::optional<std::uint64_t> parseWindowId(std::string_view text);
+
+/// What --help prints.
+std::string usageText();
+/// What --version prints: the program's name and version.
+std::string versionText();
+
+} // namespace jk::shell

@@ -1,0 +1,135 @@
+// The saver mode's options read from the arguments and XSCREENSAVER_WINDOW: what
+// each form gives, which wins, and the message for every malformed one.
+
+#include "shell/SaverOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace jk::shell {
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* env;
+    std::optional<std::uint64_t> windowId;
+    bool root;
+    int scale;
+};
+
+TEST(SaverOptions, WellFormedOptions) {
+    const Case cases[] = {
+        {"nothing", {}, nullptr, std::nullopt, false, 0},
+        {"the old saver switches are left alone", {"/s", "/p", "1234", "-S", "s"}, nullptr, std::nullopt, false, 0},
+        {"--window-id hex", {"--window-id", "0x1a00007"}, nullptr, 0x1a00007, false, 0},
+        {"--window-id upper-case hex", {"--window-id", "0X1A00007"}, nullptr, 0x1a00007, false, 0},
+        {"-window-id decimal", {"-window-id", "27262983"}, nullptr, 27262983, false, 0},
+        {"--window-id=", {"--window-id=0x2c"}, nullptr, 0x2c, false, 0},
+        {"the largest window id", {"--window-id", "0xffffffff"}, nullptr, 0xffffffffu, false, 0},
+        {"XSCREENSAVER_WINDOW decimal", {}, "4194311", 4194311, false, 0},
+        {"XSCREENSAVER_WINDOW hex", {}, "0x400007", 0x400007, false, 0},
+        {"an empty XSCREENSAVER_WINDOW is unset", {}, "", std::nullopt, false, 0},
+        {"the option wins over the variable", {"-window-id", "0x10"}, "0x20", 0x10, false, 0},
+        {"the option wins over a malformed variable", {"--window-id", "16"}, "junk", 16, false, 0},
+        {"-root", {"-root"}, nullptr, std::nullopt, true, 0},
+        {"--root", {"--root"}, nullptr, std::nullopt, true, 0},
+        {"--root with a window id: the window", {"--root", "--window-id", "0x30"}, nullptr, 0x30, true, 0},
+        {"--root under the daemon's variable", {"--root"}, "0x40", 0x40, true, 0},
+        {"--scale N", {"--scale", "2"}, nullptr, std::nullopt, false, 2},
+        {"--scale=N", {"--root", "--scale=8"}, nullptr, std::nullopt, true, 8},
+        {"the last of two values", {"--scale", "2", "--scale", "3"}, nullptr, std::nullopt, false, 3},
+        {"a value that looks like an option is a value", {"--window-id", "0x5", "--scale", "1"}, nullptr, 5, false, 1},
+        {"a lone --", {"--"}, nullptr, std::nullopt, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SaverOptions options = parseSaverOptions(c.args, c.env);
+        EXPECT_EQ(options.error, "");
+        EXPECT_EQ(options.windowId, c.windowId);
+        EXPECT_EQ(options.root, c.root);
+        EXPECT_EQ(options.scale, c.scale);
+        EXPECT_FALSE(options.help);
+        EXPECT_FALSE(options.version);
+    }
+}
+
+TEST(SaverOptions, MalformedOptionsSayWhatIsWrong) {
+    struct Bad {
+        std::vector<std::string> args;
+        const char* env;
+        const char* error;
+    };
+    const Bad cases[] = {
+        {{"--window-id"}, nullptr, "--window-id needs a window id (decimal, or hex with 0x)"},
+        {{"-window-id"}, nullptr, "-window-id needs a window id (decimal, or hex with 0x)"},
+        {{"--window-id", "0"}, nullptr, "not a window id: '0' (decimal, or hex with 0x)"},
+        {{"--window-id", "0x"}, nullptr, "not a window id: '0x' (decimal, or hex with 0x)"},
+        {{"--window-id", "12abc"}, nullptr, "not a window id: '12abc' (decimal, or hex with 0x)"},
+        {{"--window-id", "1a00007"}, nullptr, "not a window id: '1a00007' (decimal, or hex with 0x)"},
+        {{"--window-id", "-5"}, nullptr, "not a window id: '-5' (decimal, or hex with 0x)"},
+        {{"--window-id", "+5"}, nullptr, "not a window id: '+5' (decimal, or hex with 0x)"},
+        {{"--window-id", " 5"}, nullptr, "not a window id: ' 5' (decimal, or hex with 0x)"},
+        {{"--window-id", "0x100000000"}, nullptr, "not a window id: '0x100000000' (decimal, or hex with 0x)"},
+        {{"--window-id", "99999999999999999999999"}, nullptr,
+         "not a window id: '99999999999999999999999' (decimal, or hex with 0x)"},
+        {{"--window-id="}, nullptr, "not a window id: '' (decimal, or hex with 0x)"},
+        {{}, "window", "XSCREENSAVER_WINDOW is not a window id: 'window'"},
+        {{"--root"}, "0x", "XSCREENSAVER_WINDOW is not a window id: '0x'"},
+        {{"--scale"}, nullptr, "--scale takes a whole number from 1 to 8"},
+        {{"--scale", "0"}, nullptr, "--scale takes a whole number from 1 to 8, not '0'"},
+        {{"--scale", "9"}, nullptr, "--scale takes a whole number from 1 to 8, not '9'"},
+        {{"--scale", "2.5"}, nullptr, "--scale takes a whole number from 1 to 8, not '2.5'"},
+        {{"--scale=-1"}, nullptr, "--scale takes a whole number from 1 to 8, not '-1'"},
+        {{"--scale", "18446744073709551617"}, nullptr,
+         "--scale takes a whole number from 1 to 8, not '18446744073709551617'"},
+        {{"--fullscreen"}, nullptr, "unknown option '--fullscreen'"},
+        {{"--root=1"}, nullptr, "unknown option '--root=1'"},
+        {{"--scale", "2", "--windowid", "5"}, nullptr, "unknown option '--windowid'"},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("(no arguments)") : c.args[0]);
+        EXPECT_EQ(parseSaverOptions(c.args, c.env).error, c.error);
+    }
+}
+
+TEST(SaverOptions, TheFirstHelpVersionOrErrorEndsTheReading) {
+    struct Order {
+        std::vector<std::string> args;
+        bool help;
+        bool version;
+        bool error;
+    };
+    const Order cases[] = {
+        {{"--help"}, true, false, false},
+        {{"-h"}, true, false, false},
+        {{"--version"}, false, true, false},
+        {{"--help", "--version"}, true, false, false},
+        {{"--version", "--help"}, false, true, false},
+        {{"--help", "--scale", "99"}, true, false, false},
+        {{"--scale", "99", "--help"}, false, false, true},
+        {{"--root", "--version", "--bogus"}, false, true, false},
+    };
+    for (const Order& c : cases) {
+        SCOPED_TRACE(c.args[0] + " ...");
+        // A malformed XSCREENSAVER_WINDOW does not stand between the user and the help.
+        const SaverOptions options = parseSaverOptions(c.args, "junk");
+        EXPECT_EQ(options.help, c.help);
+        EXPECT_EQ(options.version, c.version);
+        EXPECT_EQ(!options.error.empty(), c.error) << options.error;
+    }
+}
+
+TEST(SaverOptions, HelpAndVersionTexts) {
+    EXPECT_EQ(versionText(), "jangleshanks 1.0.0\n");
+    const std::string usage = usageText();
+    for (const char* mention : {"--window-id", "-root", "--scale", "/c", "XSCREENSAVER_WINDOW", "Control.ini",
+                                "flyshank.dat", "--help", "--version"})
+        EXPECT_NE(usage.find(mention), std::string::npos) << mention;
+}
+
+} // namespace
+} // namespace jk::shell
