@@ -55,11 +55,11 @@ struct Hand {
             const int brick = (tick / 30) % (s.PropCount + 1);
             x0 = s.PropX[brick] + 20;
             y0 = s.PropY[brick] + 20;
-            saverMouseDown(w, MouseButton::Left, wrap(x0), wrap(y0));
+            (void)saverMouseDown(w, MouseButton::Left, wrap(x0), wrap(y0));
         } else if (phase > 3 && phase < 24) {
-            saverMouseMove(w, wrap(x0 + dx(phase - 3)), wrap(y0 + dy(phase - 3)));
+            (void)saverMouseMove(w, wrap(x0 + dx(phase - 3)), wrap(y0 + dy(phase - 3)));
         } else if (phase == 24) {
-            saverMouseUp(w, MouseButton::Left, wrap(x0 + dx(20)), wrap(y0 + dy(20)));
+            (void)saverMouseUp(w, MouseButton::Left, wrap(x0 + dx(20)), wrap(y0 + dy(20)));
         }
     }
     static int dx(int step) { return step < 8 ? -25 * step : -200 + 40 * (step - 8); }

@@ -187,7 +187,9 @@ TEST(BrickFile, AFileThatCannotBeReadIsNotOverwritten) {
     const auto file = own / "flyshank.dat";
     ASSERT_TRUE(writeBrickFile(layout(4), file));
     const Bytes before = readAll(file);
-    if (::geteuid() == 0) ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    }
     ::chmod(file.c_str(), 0200);  // the owner may write it but not read it
 
     const std::optional<bool> result = asPlainUser(own, [&] {

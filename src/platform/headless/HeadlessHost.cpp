@@ -24,8 +24,9 @@ void HeadlessHost::keyDown(ui::WindowId window, ui::KeyCode key, ui::KeyModifier
 }
 
 void HeadlessHost::textInput(ui::WindowId window, std::string utf8) {
-    push({HostEvent::Type::TextInput, window, 0, ui::MouseButton::Left, 0, 0, ui::modifier::kNone,
-          std::move(utf8)});
+    HostEvent typed = HostEvent::of(HostEvent::Type::TextInput, window);
+    typed.text = std::move(utf8);
+    push(std::move(typed));
 }
 
 void HeadlessHost::mouseDown(ui::WindowId window, ui::MouseButton button, int x, int y) {
@@ -54,15 +55,15 @@ void HeadlessHost::resize(ui::WindowId window, int width, int height) {
     w->size = {std::max(width, 1), std::max(height, 1)};
     core::Bitmap shown(w->size.width, w->size.height);
     w->shown = std::move(shown);
-    push({HostEvent::Type::Resized, window, 0, ui::MouseButton::Left, w->size.width, w->size.height});
+    push(HostEvent::of(HostEvent::Type::Resized, window, w->size.width, w->size.height));
 }
 
 void HeadlessHost::loseDisplay() {
-    push({HostEvent::Type::DisplayLost, 0, 0, ui::MouseButton::Left, 0, 0});
+    push(HostEvent::of(HostEvent::Type::DisplayLost));
 }
 
 void HeadlessHost::expose(ui::WindowId window) {
-    push({HostEvent::Type::Expose, window, 0, ui::MouseButton::Left, 0, 0});
+    push(HostEvent::of(HostEvent::Type::Expose, window));
 }
 
 HeadlessHost::Window* HeadlessHost::find(ui::WindowId id) {

@@ -173,7 +173,7 @@ std::optional<HostEvent> SdlHost::Impl::exposeEvent(const SDL_WindowEvent& e) {
         // A new size means a new surface with none of the earlier presents in it.
         return std::nullopt;
     }
-    return HostEvent{HostEvent::Type::Expose, e.windowID, 0, ui::MouseButton::Left, 0, 0};
+    return HostEvent::of(HostEvent::Type::Expose, e.windowID);
 }
 
 SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
@@ -295,7 +295,7 @@ std::optional<HostEvent> SdlHost::pollEvent() {
     if (m_impl->lost()) {
         if (m_impl->lostReported) return std::nullopt;
         m_impl->lostReported = true;
-        return HostEvent{HostEvent::Type::DisplayLost, 0, 0, ui::MouseButton::Left, 0, 0};
+        return HostEvent::of(HostEvent::Type::DisplayLost);
     }
     m_impl->retryGrab();
     SDL_Event e;
@@ -327,8 +327,8 @@ std::optional<HostEvent> SdlHost::pollEvent() {
                 return HostEvent{HostEvent::Type::PointerLeave, e.window.windowID, 0,
                                  ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}};
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                return HostEvent{HostEvent::Type::Resized, e.window.windowID, 0,
-                                 ui::MouseButton::Left, e.window.data1, e.window.data2};
+                return HostEvent::of(HostEvent::Type::Resized, e.window.windowID, e.window.data1,
+                                     e.window.data2);
             if (auto exposed = m_impl->exposeEvent(e.window)) return exposed;
             break;
         default: break;
@@ -561,7 +561,7 @@ SDL_Window* SdlHost::Impl::createForeign(const ui::WindowSpec& spec) {
 std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
     const auto gone = [this] {
         foreignGoneReported = true;
-        return HostEvent{HostEvent::Type::CloseRequest, foreign, 0, ui::MouseButton::Left, 0, 0};
+        return HostEvent::of(HostEvent::Type::CloseRequest, foreign);
     };
     if (foreign && !foreignGoneReported && x11::windowFailed(foreignXid)) return gone();
     switch (e.type) {
@@ -575,7 +575,9 @@ std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
         {
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
-            return HostEvent{HostEvent::Type::MouseDown, e.wheel.windowID, 0, ui::MouseButton::Wheel, x, y};
+            HostEvent wheel = HostEvent::of(HostEvent::Type::MouseDown, e.wheel.windowID, x, y);
+            wheel.button = ui::MouseButton::Wheel;
+            return wheel;
         }
     default: break;
     }

@@ -81,6 +81,16 @@ struct HostEvent {
     int y = 0;
     KeyModifiers modifiers = modifier::kNone;  ///< with KeyDown
     std::string text;                          ///< TextInput: what was typed, in UTF-8
+
+    /// An event of that type for that window at (x, y), every other field at its default.
+    static HostEvent of(Type type, WindowId window = 0, int x = 0, int y = 0) {
+        HostEvent event;
+        event.type = type;
+        event.window = window;
+        event.x = x;
+        event.y = y;
+        return event;
+    }
 };
 
 class Host {
