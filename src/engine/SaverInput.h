@@ -10,7 +10,8 @@ class SaverWindow;
 
 namespace jk::engine {
 
-enum class MouseButton { Left, Middle, Right };
+/// Other: the wheel and the side buttons, which end the saver as the right button does.
+enum class MouseButton { Left, Middle, Right, Other };
 
 /// Any key ends the saver, in brick play too.
 [[nodiscard]] bool saverKeyDown(scene::SaverWindow& window);

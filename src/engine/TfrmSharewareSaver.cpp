@@ -14,6 +14,7 @@
 #include "scenery/BrickFile.h"
 #include "settings/SettingsStore.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <stdexcept>
@@ -43,6 +44,8 @@ constexpr int kMovingSlots = 25;
 constexpr std::int32_t kSceneBeforeFirstChange = 1;  // the window's Tag
 constexpr std::int16_t kPropCountAtStart = 30;
 constexpr int kExitSaverEnded = 1;
+// The art is drawn for screens of about 1000 rows; each further thousand doubles it.
+constexpr int kRowsPerScale = 1000;
 
 std::optional<core::Bitmap> embeddedPicture(std::string_view name) {
     const auto bytes = assets::find(name);
@@ -54,9 +57,41 @@ MouseButton engineButton(ui::MouseButton button) {
     switch (button) {
     case ui::MouseButton::Left: return MouseButton::Left;
     case ui::MouseButton::Middle: return MouseButton::Middle;
-    case ui::MouseButton::Right: break;
+    case ui::MouseButton::Right: return MouseButton::Right;
+    case ui::MouseButton::Wheel:
+    case ui::MouseButton::X1:
+    case ui::MouseButton::X2: break;
     }
-    return MouseButton::Right;
+    return MouseButton::Other;
+}
+
+/// MAINICON over its mask, with the alpha a window icon takes; empty without the art.
+core::Bitmap loadIcon() {
+    const auto image = embeddedPicture("MAINICON");
+    const auto mask = embeddedPicture("MAINICON.mask");
+    if (!image || !mask || mask->width() != image->width() || mask->height() != image->height())
+        return {};
+    core::Bitmap icon(image->width(), image->height());
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            // The mask is white around the picture, black where it is.
+            const bool opaque = (mask->at(x, y) & 0xFFFFFFu) == 0;
+            icon.at(x, y) = opaque ? (image->at(x, y) | 0xFF000000u) : 0u;
+        }
+    return icon;
+}
+
+const core::Bitmap& programIcon() {
+    static const core::Bitmap icon = loadIcon();  // decoded once, never changed
+    return icon;
+}
+
+ui::FormStyle styleFor(const SaverPlacement& placement, const std::string& title) {
+    ui::FormStyle style = placement.foreignWindow ? ui::FormStyle::foreign(placement.foreignWindow)
+                                                  : ui::FormStyle::fullScreen();
+    style.caption = title;
+    style.icon = &programIcon();
+    return style;
 }
 
 core::Bitmap blackBitmap(int width, int height) {
@@ -67,8 +102,15 @@ core::Bitmap blackBitmap(int width, int height) {
 
 } // namespace
 
-TfrmSharewareSaver::TfrmSharewareSaver(ui::Application& app)
-    : ui::Form(app, ui::FormStyle::fullScreen()) {
+int defaultScale(int windowHeight) { return std::max(1, windowHeight / kRowsPerScale); }
+
+ui::Size sceneSize(ui::Size window, int scale) {
+    const int s = std::max(scale, 1);
+    return {std::max(window.width / s, 1), std::max(window.height / s, 1)};
+}
+
+TfrmSharewareSaver::TfrmSharewareSaver(ui::Application& app, SaverPlacement placement)
+    : ui::Form(app, styleFor(placement, app.title())), m_placement(placement) {
     setTag(kSceneBeforeFirstChange);
     for (std::string_view name : kPictureNames) {
         // A picture the art does not carry is simply not there, as a name without a
@@ -178,6 +220,18 @@ void TfrmSharewareSaver::giveActorsFirstValues() {
     }
 }
 
+void TfrmSharewareSaver::makeBitmaps() {
+    // The window is the screen (every monitor) or the daemon's window, whatever its size.
+    SceneState& s = state();
+    const ui::Size window{clientWidth(), clientHeight()};
+    m_scale = m_placement.scale > 0 ? m_placement.scale : defaultScale(window.height);
+    const ui::Size scene = sceneSize(window, m_scale);
+    s.BackdropBitmap = blackBitmap(scene.width, scene.height);
+    s.FrameBitmap = blackBitmap(scene.width, scene.height);
+    s.FrameLeft = (scene.width - s.FrameBitmap.width()) / 2;
+    s.FrameTop = (scene.height - s.FrameBitmap.height()) / 2;
+}
+
 void TfrmSharewareSaver::FormCreate() {
     SceneState& s = state();
     ui::Application& app = application();
@@ -185,18 +239,15 @@ void TfrmSharewareSaver::FormCreate() {
 
     registerCursors();
     m_random.reseedFromClock();
-    while (app.showCursor(false) >= 0) {}
+    // The daemon's pointer is not ours to hide.
+    if (!hackMode())
+        while (app.showCursor(false) >= 0) {}
     storeSpriteTable(s);
     s.FirstMouseMove = true;
     applySettings();
 
-    const int screenWidth = app.screenWidth();
-    const int screenHeight = app.screenHeight();
-    s.BackdropBitmap = blackBitmap(screenWidth, screenHeight);
+    makeBitmaps();
     s.PropCount = kPropCountAtStart;
-    s.FrameBitmap = blackBitmap(screenWidth, screenHeight);
-    s.FrameLeft = (screenWidth - s.FrameBitmap.width()) / 2;
-    s.FrameTop = (screenHeight - s.FrameBitmap.height()) / 2;
 
     giveActorsFirstValues();
     s.BrickPlayMode = false;
@@ -207,7 +258,8 @@ void TfrmSharewareSaver::FormCreate() {
 
 void TfrmSharewareSaver::FormDestroy() {
     SceneState& s = state();
-    while (application().showCursor(true) < 0) {}
+    if (!hackMode())
+        while (application().showCursor(true) < 0) {}
     if (s.BrickPlayMode && s.SaveBricks) scenery::subWriteBrickFile(*this);
     s.FrameBitmap = core::Bitmap();
     s.BackdropBitmap = core::Bitmap();
@@ -221,7 +273,24 @@ void TfrmSharewareSaver::Timer1Timer() {
     m_timer1->setEnabled(true);
 }
 
-void TfrmSharewareSaver::endSaver() { application().terminate(kExitSaverEnded); }
+void TfrmSharewareSaver::endSaver() {
+    // In someone else's window the input is its owner's: the daemon ends us by a signal.
+    if (hackMode()) return;
+    application().terminate(kExitSaverEnded);
+}
+
+void TfrmSharewareSaver::FormResize(int width, int height) {
+    SceneState& s = state();
+    if (s.FrameBitmap.empty()) return;  // the start-up did not get as far as the bitmaps
+    const ui::Size scene = sceneSize({width, height}, m_placement.scale > 0 ? m_placement.scale
+                                                                           : defaultScale(height));
+    if (scene == ui::Size{s.FrameBitmap.width(), s.FrameBitmap.height()}) return;
+    // A new size is a new scene: the bitmaps are made anew, the actors wait at the new
+    // edges, and the next tick changes the scene as the first one did.
+    makeBitmaps();
+    giveActorsFirstValues();
+    s.TickCount = s.SceneTicks;
+}
 
 void TfrmSharewareSaver::FormKeyDown(ui::KeyCode) {
     if (saverKeyDown(*this)) endSaver();

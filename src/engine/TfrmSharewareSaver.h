@@ -21,12 +21,31 @@ namespace jk::engine {
 inline constexpr std::uint32_t kTickIntervalMs = 10;  ///< Timer1's interval
 inline constexpr std::string_view kBrickFileName = "flyshank.dat";
 
+/// Where the saver shows itself.
+struct SaverPlacement {
+    /// Hack mode: someone else's window (a screen-saver daemon's) to draw into; 0 is
+    /// the saver's own window over every monitor.
+    std::uint64_t foreignWindow = 0;
+    /// Screen pixels per scene pixel; 0 chooses by the window's height.
+    int scale = 0;
+};
+
+/// The scale a window of that height gets by default: 2 from 2000 rows (4K), and so on.
+int defaultScale(int windowHeight);
+/// The scene's size in a window of that size at that scale (never below 1 × 1).
+ui::Size sceneSize(ui::Size window, int scale);
+
 class TfrmSharewareSaver final : public ui::Form, public scene::SaverWindow {
 public:
     /// The window's definition: loads the hidden pictures from the embedded art and
     /// adds Timer1; FormCreate runs afterwards, from Application::createForm.
-    explicit TfrmSharewareSaver(ui::Application& app);
+    explicit TfrmSharewareSaver(ui::Application& app, SaverPlacement placement = {});
     ~TfrmSharewareSaver() override;
+
+    /// In someone else's window: input is its owner's, and the pointer is left alone.
+    bool hackMode() const { return m_placement.foreignWindow != 0; }
+    /// Screen pixels per scene pixel in the current window.
+    int scale() const { return m_scale; }
 
     /// One tick: count, change the scene when due, one frame, the waiting messages.
     void Timer1Timer();
@@ -50,14 +69,19 @@ protected:
     void FormMouseDown(ui::MouseButton button, int x, int y) override;
     void FormMouseMove(int x, int y) override;
     void FormMouseUp(ui::MouseButton button, int x, int y) override;
+    void FormResize(int width, int height) override;
 
 private:
     void registerCursors();
     void applySettings();
+    /// The two black bitmaps at the scene's size for the window as it is now.
+    void makeBitmaps();
     void giveActorsFirstValues();
     /// Ends the program at once with exit code 1; the shutdown still runs.
     void endSaver();
 
+    SaverPlacement m_placement;
+    int m_scale = 1;
     ui::Timer* m_timer1 = nullptr;
     bool m_frameInWindow = false;  ///< this tick's frame went straight into the window
     core::ProgramRandom m_random;

@@ -6,19 +6,68 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Signals.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 namespace jk::shell {
+
+namespace {
+
+// The signal that ended a hack-mode run, raised again once everything is shut down.
+int g_endingSignal = SIGTERM;
+
+std::string hexWindow(std::uint64_t id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(id));
+    return text;
+}
+
+// --- Saver mode -------------------------------------------------------------------
+
+void runSaver(ui::Application& app, const SaverOptions& options) {
+    engine::SaverPlacement placement;
+    placement.foreignWindow = options.windowId.value_or(0);
+    placement.scale = options.scale;
+    auto& saver = app.createForm<engine::TfrmSharewareSaver>(placement);
+    if (saver.window() == 0 && saver.hackMode()) {
+        std::fprintf(stderr, "jangleshanks: there is no window %s to draw into\n",
+                     hexWindow(placement.foreignWindow).c_str());
+        app.terminate(kExitNoDisplay);
+    }
+}
+
+/// A daemon stops a hack with SIGTERM and looks for a death by that signal; standalone,
+/// a signal ends the saver as a key does (exit code 1).
+int hackModeEnding(Mode mode, const SaverOptions& options, const ui::Application& app, int code) {
+    if (mode != Mode::Saver || !options.windowId || app.terminationSignal() == 0) return code;
+    g_endingSignal = app.terminationSignal();
+    return kEndBySignal;
+}
+
+} // namespace
 
 Mode modeOf(std::string_view commandLine) {
     const std::string argument = kernel::firstArgument(commandLine);
     return kernel::isConfigureSwitch(kernel::commandSwitch(argument)) ? Mode::Setup : Mode::Saver;
 }
 
-int runProgram(std::string_view commandLine, const HostOpener& openHost) {
+std::string lockKey(Mode mode, const SaverOptions& saverOptions) {
+    if (mode != Mode::Saver || !saverOptions.windowId) return {};
+    return "window-" + hexWindow(*saverOptions.windowId);
+}
+
+void dieBySignal() {
+    std::signal(g_endingSignal, SIG_DFL);
+    std::raise(g_endingSignal);
+    std::_Exit(128 + g_endingSignal);  // only if the signal was blocked
+}
+
+int runProgram(std::string_view commandLine, const HostOpener& openHost,
+               const SaverOptions& saverOptions) {
+    const Mode mode = modeOf(commandLine);
     kernel::SingleInstanceLock lock;
-    switch (lock.acquire()) {
+    switch (lock.acquire(lockKey(mode, saverOptions))) {
     case kernel::LockResult::Held: break;
     case kernel::LockResult::OtherCopy: return kExitAtOnce;
     case kernel::LockResult::Unavailable:
@@ -36,16 +85,16 @@ int runProgram(std::string_view commandLine, const HostOpener& openHost) {
     ui::TerminationSignals signals;
     ui::Application app(*host);
     app.setTitle(std::string(kApplicationTitle));
-    const Mode mode = modeOf(commandLine);
-    return app.execute([&app, mode] {
+    const int code = app.execute([&app, mode, &saverOptions] {
         if (mode == Mode::Setup) {
             // The setup dialog and its About box are created here once they exist;
             // until then a configure run ends as the dialog's close would.
             app.terminate(kExitAtOnce);
             return;
         }
-        app.createForm<engine::TfrmSharewareSaver>();
+        runSaver(app, saverOptions);
     });
+    return hackModeEnding(mode, saverOptions, app, code);
 }
 
 } // namespace jk::shell

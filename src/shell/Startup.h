@@ -3,6 +3,8 @@
 // command line's switch choosing setup or saver, the saver window and the
 // message loop. The host is passed in, so a test runs it without a display.
 
+#include "shell/SaverOptions.h"
+
 #include <functional>
 #include <string_view>
 
@@ -16,7 +18,10 @@ inline constexpr std::string_view kApplicationTitle = "SCRNSAVE:Jangleshanks - S
 
 inline constexpr int kExitLoopEnded = 0;    ///< the message loop ended by itself
 inline constexpr int kExitAtOnce = 1;       ///< a second copy, or the saver ended by input
-inline constexpr int kExitNoDisplay = 2;    ///< no host could be opened
+inline constexpr int kExitNoDisplay = 2;    ///< no host could be opened, or no window to draw into
+/// Not an exit code: the run ended by a termination signal in hack mode, and the process
+/// dies by that signal once the program is shut down (dieBySignal), as a daemon expects.
+inline constexpr int kEndBySignal = -1;
 
 enum class Mode { Setup, Saver };
 
@@ -28,7 +33,16 @@ Mode modeOf(std::string_view commandLine);
 using HostOpener = std::function<ui::Host*()>;
 
 /// The whole run: single-copy test (a second copy ends with 1 before touching
-/// anything), host, title, dispatch, message loop. Returns the exit code.
-int runProgram(std::string_view commandLine, const HostOpener& openHost);
+/// anything), host, title, dispatch, message loop. Returns the exit code, or
+/// kEndBySignal. The saver options count only in saver mode.
+int runProgram(std::string_view commandLine, const HostOpener& openHost,
+               const SaverOptions& saverOptions = {});
+
+/// The single-copy lock's key: one copy per target window in hack mode, else one per user.
+std::string lockKey(Mode mode, const SaverOptions& saverOptions);
+
+/// The last termination signal again, with its default action: the process ends by it.
+/// For kEndBySignal, after everything else is shut down.
+[[noreturn]] void dieBySignal();
 
 } // namespace jk::shell

@@ -14,10 +14,10 @@ int main(int argc, char** argv) {
     const std::string commandLine = jk::kernel::rebuildCommandLine(argc, argv);
     // Help, version and a malformed option are answered before any host is opened,
     // and only in saver mode: the configure switch's run never reads them.
+    jk::shell::SaverOptions options;
     if (jk::shell::modeOf(commandLine) == jk::shell::Mode::Saver) {
         const std::vector<std::string> args(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv);
-        const jk::shell::SaverOptions options =
-            jk::shell::parseSaverOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
+        options = jk::shell::parseSaverOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
         if (options.help) {
             std::fputs(jk::shell::usageText().c_str(), stdout);
             return EXIT_SUCCESS;
@@ -43,5 +43,8 @@ int main(int argc, char** argv) {
         }
         return host.get();
     };
-    return jk::shell::runProgram(commandLine, openHost);
+    const int code = jk::shell::runProgram(commandLine, openHost, options);
+    host.reset();
+    if (code == jk::shell::kEndBySignal) jk::shell::dieBySignal();
+    return code;
 }

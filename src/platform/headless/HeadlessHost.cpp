@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessHost.h"
 
+#include "platform/ui/MonitorLayout.h"
+
 #include <algorithm>
 
 namespace jk::headless {
@@ -7,7 +9,13 @@ namespace jk::headless {
 using ui::HostEvent;
 
 HeadlessHost::HeadlessHost(int screenWidth, int screenHeight)
-    : m_screen{std::max(screenWidth, 1), std::max(screenHeight, 1)} {}
+    : HeadlessHost(std::vector<ui::Rect>{{0, 0, screenWidth, screenHeight}}) {}
+
+HeadlessHost::HeadlessHost(const std::vector<ui::Rect>& monitors)
+    : m_bounds(ui::coveringBounds(monitors)) {
+    if (m_bounds.width <= 0 || m_bounds.height <= 0) m_bounds = {0, 0, 1, 1};
+    m_screen = {m_bounds.width, m_bounds.height};
+}
 
 void HeadlessHost::push(HostEvent event) { m_events.push_back(event); }
 
@@ -31,6 +39,19 @@ void HeadlessHost::closeRequest(ui::WindowId window) {
     push({HostEvent::Type::CloseRequest, window, 0, ui::MouseButton::Left, 0, 0});
 }
 
+void HeadlessHost::resize(ui::WindowId window, int width, int height) {
+    Window* w = find(window);
+    if (!w) return;
+    w->size = {std::max(width, 1), std::max(height, 1)};
+    core::Bitmap shown(w->size.width, w->size.height);
+    w->shown = std::move(shown);
+    push({HostEvent::Type::Resized, window, 0, ui::MouseButton::Left, w->size.width, w->size.height});
+}
+
+void HeadlessHost::loseDisplay() {
+    push({HostEvent::Type::DisplayLost, 0, 0, ui::MouseButton::Left, 0, 0});
+}
+
 HeadlessHost::Window* HeadlessHost::find(ui::WindowId id) {
     const auto it = m_windows.find(id);
     return it == m_windows.end() || it->second.destroyed ? nullptr : &it->second;
@@ -49,9 +70,22 @@ const ui::Cursor* HeadlessHost::pointerShape() const {
 ui::WindowId HeadlessHost::createWindow(const ui::WindowSpec& spec) {
     Window w;
     w.spec = spec;
-    w.size = spec.kind == ui::WindowKind::FullScreen
-                 ? m_screen
-                 : ui::Size{std::max(spec.clientWidth, 1), std::max(spec.clientHeight, 1)};
+    switch (spec.kind) {
+    case ui::WindowKind::FullScreen:
+        w.size = m_screen;
+        w.left = m_bounds.x;
+        w.top = m_bounds.y;
+        break;
+    case ui::WindowKind::Dialog:
+        w.size = {std::max(spec.clientWidth, 1), std::max(spec.clientHeight, 1)};
+        break;
+    case ui::WindowKind::Foreign: {
+        const auto it = m_foreign.find(spec.foreignWindow);
+        if (it == m_foreign.end()) return 0;
+        w.size = it->second;
+        break;
+    }
+    }
     w.shown = core::Bitmap(w.size.width, w.size.height);
     const ui::WindowId id = m_nextWindow++;
     m_windows.emplace(id, std::move(w));

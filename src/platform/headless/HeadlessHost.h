@@ -22,6 +22,7 @@ public:
     struct Window {
         ui::WindowSpec spec;
         ui::Size size;
+        int left = 0, top = 0;     ///< where on the screen it lies
         bool visible = false;
         bool destroyed = false;
         int raised = 0;          ///< times brought to the front
@@ -36,6 +37,11 @@ public:
     };
 
     explicit HeadlessHost(int screenWidth = 640, int screenHeight = 480);
+    /// A screen of several monitors: full-screen windows cover all of them.
+    explicit HeadlessHost(const std::vector<ui::Rect>& monitors);
+
+    /// Someone else's window of that size, which a Foreign window spec may name.
+    void addForeignWindow(std::uint64_t id, ui::Size size) { m_foreign[id] = size; }
 
     // Input, queued for the loop.
     void keyDown(ui::WindowId window, ui::KeyCode key);
@@ -43,6 +49,10 @@ public:
     void mouseMove(ui::WindowId window, int x, int y);
     void mouseUp(ui::WindowId window, ui::MouseButton button, int x, int y);
     void closeRequest(ui::WindowId window);
+    /// The window's owner gave it a new size.
+    void resize(ui::WindowId window, int width, int height);
+    /// The connection to the display broke.
+    void loseDisplay();
     void advance(std::uint64_t ms) { m_now += ms; }
     /// Called when the loop would wait with nothing queued; a script injects the next input
     /// here. Unset, or when it queues nothing, waiting simply moves the clock on.
@@ -86,7 +96,9 @@ private:
     Window* find(ui::WindowId id);
     void push(ui::HostEvent event);
 
+    ui::Rect m_bounds;  // the screen: every monitor
     ui::Size m_screen;
+    std::map<std::uint64_t, ui::Size> m_foreign;
     std::uint64_t m_now = 0;
     std::map<ui::WindowId, Window> m_windows;
     ui::WindowId m_nextWindow = 1;

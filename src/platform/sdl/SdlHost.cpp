@@ -1,9 +1,12 @@
 #include "platform/sdl/SdlHost.h"
 
 #include "platform/core/Bitmap.h"
+#include "platform/sdl/X11Session.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/MonitorLayout.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <set>
@@ -51,6 +54,8 @@ std::optional<ui::MouseButton> mouseButton(Uint8 b) {
     case SDL_BUTTON_LEFT: return ui::MouseButton::Left;
     case SDL_BUTTON_RIGHT: return ui::MouseButton::Right;
     case SDL_BUTTON_MIDDLE: return ui::MouseButton::Middle;
+    case SDL_BUTTON_X1: return ui::MouseButton::X1;
+    case SDL_BUTTON_X2: return ui::MouseButton::X2;
     default: return std::nullopt;
     }
 }
@@ -72,9 +77,30 @@ struct SdlHost::Impl {
     std::vector<SDL_Cursor*> cursors;  // id n is cursors[n - 1]
     std::set<ui::WindowId> surfaced;   // windows shown through their surface
 
-    SDL_Window* window(ui::WindowId id) const { return id ? SDL_GetWindowFromID(id) : nullptr; }
+    // Someone else's window we draw into (hack mode): at most one per run.
+    ui::WindowId foreign = 0;
+    std::uint64_t foreignXid = 0;
+    bool foreignGoneReported = false;
+    std::set<ui::WindowId> covering;  // full-screen windows over every monitor
+    // A full-screen window whose keyboard and pointer grab has not been taken yet
+    // (another client may hold them for a moment).
+    ui::WindowId grabPending = 0;
+    std::uint64_t grabGiveUpMs = 0;
+    bool lostReported = false;
+
+    /// After the display went away no SDL call touches it again: the process ends soon.
+    bool lost() const { return x11::connectionLost(); }
+    SDL_Window* window(ui::WindowId id) const {
+        return id && !lost() ? SDL_GetWindowFromID(id) : nullptr;
+    }
     void presentSurface(SDL_Window* w, const core::Bitmap& b, int x, int y);
     void presentTexture(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x, int y);
+    std::vector<ui::Rect> monitors() const;
+    SDL_Window* createForeign(const ui::WindowSpec& spec);
+    SDL_Window* createCovering(const ui::WindowSpec& spec);
+    void setIcon(SDL_Window* w, const core::Bitmap& icon);
+    std::optional<HostEvent> displayEvent(const SDL_Event& e);
+    void retryGrab();
 };
 
 SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
@@ -96,6 +122,9 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
     };
     if (!options.allowOffscreen && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
         throw NoDisplay("cannot open the display: DISPLAY is not set");
+    // Before SDL opens the display: SDL chains its own error handler to the one it finds,
+    // and puts that one back when it closes the display.
+    x11::installHandlers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw NoDisplay(std::string("cannot open the display: ") + SDL_GetError());
     // With no DISPLAY, SDL quietly falls back to a driver that shows nothing.
@@ -108,6 +137,8 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
 }
 
 SdlHost::~SdlHost() {
+    // With the connection gone, closing it would only fail again: leave it to the exit.
+    if (m_impl->lost()) return;
     for (auto& [id, t] : m_impl->textures) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.renderer) SDL_DestroyRenderer(t.renderer);
@@ -118,23 +149,27 @@ SdlHost::~SdlHost() {
 }
 
 ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
+    if (m_impl->lost()) return 0;
     SDL_Window* w = nullptr;
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP;
-    if (spec.kind == ui::WindowKind::FullScreen) {
-        // Without a window manager the fullscreen flag alone keeps the creation
-        // size, so the window is also created at the display's bounds.
-        SDL_Rect r{0, 0, 640, 480};
-        SDL_GetDisplayBounds(0, &r);
-        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SKIP_TASKBAR;
-        w = SDL_CreateWindow(spec.caption.c_str(), r.x, r.y, r.w, r.h, flags);
+    if (spec.kind == ui::WindowKind::Foreign) {
+        w = m_impl->createForeign(spec);
+    } else if (spec.kind == ui::WindowKind::FullScreen) {
+        w = m_impl->createCovering(spec);
     } else {
+        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP;
         w = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              std::max(spec.clientWidth, 1), std::max(spec.clientHeight, 1), flags);
     }
-    return w ? SDL_GetWindowID(w) : 0;
+    if (!w) return 0;
+    if (spec.icon && !spec.icon->empty()) m_impl->setIcon(w, *spec.icon);
+    x11::watchConnection(w);
+    return SDL_GetWindowID(w);
 }
 
 void SdlHost::destroyWindow(ui::WindowId window) {
+    if (window == m_impl->foreign) m_impl->foreign = 0;
+    if (window == m_impl->grabPending) m_impl->grabPending = 0;
+    m_impl->covering.erase(window);
     if (auto it = m_impl->textures.find(window); it != m_impl->textures.end()) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         if (it->second.renderer) SDL_DestroyRenderer(it->second.renderer);
@@ -145,10 +180,25 @@ void SdlHost::destroyWindow(ui::WindowId window) {
 }
 
 void SdlHost::showWindow(ui::WindowId window, bool visible) {
-    if (SDL_Window* w = m_impl->window(window)) visible ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+    // The foreign window's owner alone maps and unmaps it.
+    if (window == m_impl->foreign) return;
+    SDL_Window* w = m_impl->window(window);
+    if (!w) return;
+    if (!visible) {
+        SDL_HideWindow(w);
+        return;
+    }
+    SDL_ShowWindow(w);
+    if (m_impl->covering.count(window)) {
+        // The covering window (below) takes the keyboard and pointer once it is mapped.
+        m_impl->grabPending = window;
+        m_impl->grabGiveUpMs = SDL_GetTicks64() + 2000;
+        m_impl->retryGrab();
+    }
 }
 
 void SdlHost::raiseWindow(ui::WindowId window) {
+    if (window == m_impl->foreign) return;
     if (SDL_Window* w = m_impl->window(window)) SDL_RaiseWindow(w);
 }
 
@@ -159,8 +209,15 @@ ui::Size SdlHost::windowSize(ui::WindowId window) const {
 }
 
 std::optional<HostEvent> SdlHost::pollEvent() {
+    if (m_impl->lost()) {
+        if (m_impl->lostReported) return std::nullopt;
+        m_impl->lostReported = true;
+        return HostEvent{HostEvent::Type::DisplayLost, 0, 0, ui::MouseButton::Left, 0, 0};
+    }
+    m_impl->retryGrab();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (auto event = m_impl->displayEvent(e)) return event;
         switch (e.type) {
         case SDL_KEYDOWN:
             return HostEvent{HostEvent::Type::KeyDown, e.key.windowID, keyCode(e.key.keysym.sym),
@@ -179,6 +236,9 @@ std::optional<HostEvent> SdlHost::pollEvent() {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 return HostEvent{HostEvent::Type::CloseRequest, e.window.windowID, 0,
                                  ui::MouseButton::Left, 0, 0};
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                return HostEvent{HostEvent::Type::Resized, e.window.windowID, 0,
+                                 ui::MouseButton::Left, e.window.data1, e.window.data2};
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 // The surface keeps the last frame; show it again where it was uncovered.
                 SDL_Window* w = m_impl->window(e.window.windowID);
@@ -194,6 +254,7 @@ std::optional<HostEvent> SdlHost::pollEvent() {
 std::uint64_t SdlHost::nowMs() const { return SDL_GetTicks64(); }
 
 void SdlHost::waitEvent(std::uint64_t deadlineMs) {
+    if (m_impl->lost()) return;
     const std::uint64_t now = SDL_GetTicks64();
     if (deadlineMs <= now) return;
     const std::uint64_t wait = std::min<std::uint64_t>(deadlineMs - now, 1000);
@@ -201,6 +262,7 @@ void SdlHost::waitEvent(std::uint64_t deadlineMs) {
 }
 
 ui::CursorId SdlHost::createCursor(const ui::Cursor& cursor) {
+    if (m_impl->lost()) return 0;
     constexpr int n = ui::Cursor::kSize;
     Uint8 data[n * n / 8] = {};
     Uint8 mask[n * n / 8] = {};
@@ -224,14 +286,22 @@ ui::CursorId SdlHost::createCursor(const ui::Cursor& cursor) {
 }
 
 void SdlHost::setCursor(ui::CursorId cursor) {
+    // SDL gives every window of ours the shape, the foreign one included: not ours to change.
+    if (m_impl->foreign || m_impl->lost()) return;
     SDL_Cursor* c = cursor > 0 && cursor <= m_impl->cursors.size() ? m_impl->cursors[cursor - 1]
                                                                    : SDL_GetDefaultCursor();
     if (c) SDL_SetCursor(c);
 }
 
-void SdlHost::showPointer(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void SdlHost::showPointer(bool visible) {
+    if (m_impl->foreign || m_impl->lost()) return;
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
 
-void SdlHost::warpPointer(int x, int y) { SDL_WarpMouseGlobal(x, y); }
+void SdlHost::warpPointer(int x, int y) {
+    if (m_impl->foreign || m_impl->lost()) return;
+    SDL_WarpMouseGlobal(x, y);
+}
 
 void SdlHost::Impl::presentSurface(SDL_Window* w, const core::Bitmap& b, int x, int y) {
     SDL_Surface* s = SDL_GetWindowSurface(w);
@@ -320,13 +390,13 @@ void SdlHost::presentTarget(ui::WindowId window, int x, int y, int width, int he
 }
 
 ui::Size SdlHost::screenSize() const {
-    SDL_Rect r{0, 0, 0, 0};
-    if (SDL_GetDisplayBounds(0, &r) != 0) return {};
-    return {r.w, r.h};
+    const ui::Rect r = ui::coveringBounds(m_impl->monitors());
+    return {r.width, r.height};
 }
 
 ui::MessageResult SdlHost::messageBox(const std::string& text, const std::string& caption,
                                       ui::MessageIcon icon, ui::MessageButtons buttons) {
+    if (m_impl->lost()) return ui::MessageResult::Cancel;
     Uint32 flags = icon == ui::MessageIcon::Stop      ? SDL_MESSAGEBOX_ERROR
                    : icon == ui::MessageIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                                       : SDL_MESSAGEBOX_INFORMATION;
@@ -352,6 +422,89 @@ ui::MessageResult SdlHost::messageBox(const std::string& text, const std::string
     if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0)
         return buttons == ui::MessageButtons::Ok ? R::Ok : buttons == ui::MessageButtons::YesNo ? R::No : R::Cancel;
     return static_cast<R>(pressed);
+}
+
+// --- The display: every monitor, someone else's window, the connection --------------
+
+std::vector<ui::Rect> SdlHost::Impl::monitors() const {
+    std::vector<ui::Rect> list;
+    if (lost()) return list;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect r{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(i, &r) == 0) list.push_back({r.x, r.y, r.w, r.h});
+    }
+    return list;
+}
+
+SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
+    // One window over every monitor. SDL's full-screen state would cover one monitor
+    // only, so the window is made at the monitors' bounds and left to no window manager
+    // (override-redirect, as savers' windows are): it lies over panels and docks, and
+    // it takes the keyboard and pointer itself when shown.
+    ui::Rect r = ui::coveringBounds(monitors());
+    if (r.width <= 0 || r.height <= 0) r = {0, 0, 640, 480};
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                         SDL_WINDOW_SKIP_TASKBAR;
+    SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
+    SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), r.x, r.y, r.width, r.height, flags);
+    SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
+    if (w) covering.insert(SDL_GetWindowID(w));
+    return w;
+}
+
+SDL_Window* SdlHost::Impl::createForeign(const ui::WindowSpec& spec) {
+    if (foreign != 0 || spec.foreignWindow == 0 || !x11::windowExists(spec.foreignWindow))
+        return nullptr;
+    SDL_Window* w = SDL_CreateWindowFrom(reinterpret_cast<const void*>(spec.foreignWindow));
+    if (!w) return nullptr;
+    x11::selectForeignEvents(w);
+    // DestroyNotify comes only as a system event.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    foreign = SDL_GetWindowID(w);
+    foreignXid = spec.foreignWindow;
+    surfaced.insert(foreign);
+    return w;
+}
+
+void SdlHost::Impl::setIcon(SDL_Window* w, const core::Bitmap& icon) {
+    // The icon's pixels carry their alpha in the top byte.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<core::Pixel*>(icon.data()), icon.width(), icon.height(), 32, icon.stride() * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(w, s);
+    SDL_FreeSurface(s);
+}
+
+std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
+    const auto gone = [this] {
+        foreignGoneReported = true;
+        return HostEvent{HostEvent::Type::CloseRequest, foreign, 0, ui::MouseButton::Left, 0, 0};
+    };
+    if (foreign && !foreignGoneReported && x11::windowFailed(foreignXid)) return gone();
+    switch (e.type) {
+    case SDL_SYSWMEVENT:
+        if (foreign && !foreignGoneReported && e.syswm.msg && x11::isDestroyNotify(*e.syswm.msg, foreignXid))
+            return gone();
+        break;
+    case SDL_MOUSEWHEEL:
+        // A turn of the wheel is a press of a button that is never released.
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            return HostEvent{HostEvent::Type::MouseDown, e.wheel.windowID, 0, ui::MouseButton::Wheel, x, y};
+        }
+    default: break;
+    }
+    return std::nullopt;
+}
+
+void SdlHost::Impl::retryGrab() {
+    if (!grabPending) return;
+    SDL_Window* w = window(grabPending);
+    if (!w || x11::grabInput(w) || SDL_GetTicks64() > grabGiveUpMs) grabPending = 0;
 }
 
 } // namespace jk::sdl

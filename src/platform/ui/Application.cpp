@@ -11,6 +11,7 @@ namespace {
 
 // The loop wakes at least this often, so a signal is seen even when nothing is due.
 constexpr std::uint64_t kLongestWaitMs = 100;
+constexpr int kExitDisplayLost = 1;
 
 } // namespace
 
@@ -91,12 +92,17 @@ void Application::processMessages() {
 }
 
 void Application::checkSignals() {
-    if (!TerminationSignals::take()) return;
+    const int signal = TerminationSignals::take();
+    if (signal == 0) return;
+    m_signal = signal;
     if (onTerminateRequest) onTerminateRequest();
     else terminate(1);
 }
 
 bool Application::handleEvent(const HostEvent& event) {
+    // Nothing can be shown any more: the program ends as input ends the saver, so the
+    // shutdown still runs (and keeps the bricks).
+    if (event.type == HostEvent::Type::DisplayLost) terminate(kExitDisplayLost);
     Form* form = formOf(event.window);
     // Without a window manager a key may arrive before any window has the focus:
     // it belongs to the form that would have it.

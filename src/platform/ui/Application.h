@@ -60,6 +60,8 @@ public:
     int exitCode() const { return m_exitCode; }
     /// Called from the loop when SIGTERM, SIGINT or SIGHUP arrived; unset, it ends with code 1.
     std::function<void()> onTerminateRequest;
+    /// The last termination signal the loop saw, 0 when none came.
+    int terminationSignal() const { return m_signal; }
 
     /// Registers a pointer shape under a number (a number registered again is replaced).
     void registerCursor(int number, const Cursor& cursor);
@@ -109,6 +111,7 @@ private:
     bool m_ending = false;  // forms are being destroyed
     bool m_endRequested = false;
     int m_exitCode = 0;
+    int m_signal = 0;
     std::vector<Form*> m_modal;  // innermost last
 };
 

@@ -23,8 +23,9 @@ bool sameName(std::string_view a, std::string_view b) {
 } // namespace
 
 Form::Form(Application& app, FormStyle style) : m_app(app), m_style(std::move(style)) {
-    m_window = m_app.host().createWindow(
-        WindowSpec{m_style.kind, m_style.clientWidth, m_style.clientHeight, m_style.caption});
+    m_window = m_app.host().createWindow(WindowSpec{m_style.kind, m_style.clientWidth,
+                                                    m_style.clientHeight, m_style.caption,
+                                                    m_style.foreignWindow, m_style.icon});
 }
 
 Form::~Form() {
@@ -112,6 +113,11 @@ void Form::dispatch(const HostEvent& event) {
     switch (event.type) {
     case HostEvent::Type::KeyDown: FormKeyDown(event.key); break;
     case HostEvent::Type::CloseRequest: close(); break;
+    case HostEvent::Type::Resized:
+        FormResize(event.x, event.y);
+        m_dirty = true;
+        break;
+    case HostEvent::Type::DisplayLost: break;
     default: dispatchMouse(event); break;
     }
 }

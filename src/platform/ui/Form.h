@@ -27,12 +27,21 @@ struct FormStyle {
     int clientHeight = 0;
     std::string caption;
     core::Pixel color = core::kBlack;  ///< shown where nothing else is drawn
+    std::uint64_t foreignWindow = 0;   ///< WindowKind::Foreign: the window drawn into
+    const core::Bitmap* icon = nullptr;  ///< 0xAARRGGBB; must outlive the form's window
 
     /// Borderless, topmost, over the whole screen: the saver.
     static FormStyle fullScreen() { return {}; }
     /// A fixed-size dialog frame with a close box, centred and topmost.
     static FormStyle dialog(std::string caption, int clientWidth, int clientHeight) {
         return {WindowKind::Dialog, clientWidth, clientHeight, std::move(caption), core::kBlack};
+    }
+    /// Drawing into someone else's window (a screen-saver daemon's), whatever its size.
+    static FormStyle foreign(std::uint64_t window) {
+        FormStyle style;
+        style.kind = WindowKind::Foreign;
+        style.foreignWindow = window;
+        return style;
     }
 };
 
@@ -101,6 +110,8 @@ protected:
     virtual void FormMouseDown(MouseButton button, int x, int y) { (void)button, (void)x, (void)y; }
     virtual void FormMouseMove(int x, int y) { (void)x, (void)y; }
     virtual void FormMouseUp(MouseButton button, int x, int y) { (void)button, (void)x, (void)y; }
+    /// The window's client area changed size (its owner resized it).
+    virtual void FormResize(int width, int height) { (void)width, (void)height; }
 
 private:
     friend class Application;

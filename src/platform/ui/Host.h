@@ -22,8 +22,11 @@ using WindowId = std::uint32_t;  ///< 0 is no window
 using CursorId = std::uint32_t;  ///< 0 is the default arrow
 
 enum class WindowKind {
-    FullScreen,  ///< borderless, topmost, covering the whole screen
+    FullScreen,  ///< borderless, topmost, covering the whole screen (every monitor)
     Dialog,      ///< a fixed-size frame with a close box, centred, topmost
+    /// Someone else's window that we only draw into (a screen-saver daemon's): never
+    /// mapped, moved, resized or given a pointer shape; it takes no input from us.
+    Foreign,
 };
 
 struct WindowSpec {
@@ -31,12 +34,22 @@ struct WindowSpec {
     int clientWidth = 0;   ///< dialogs only; a full-screen window takes the screen's size
     int clientHeight = 0;
     std::string caption;
+    std::uint64_t foreignWindow = 0;  ///< Foreign only: the display's id of that window
+    const core::Bitmap* icon = nullptr;  ///< the window's icon, when it has one
 };
 
 struct Size {
     int width = 0;
     int height = 0;
     friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 enum class MessageIcon { None, Information, Warning, Stop };
@@ -46,7 +59,9 @@ enum class MessageResult { Ok, Cancel, Yes, No };
 /// One input event. Positions are in the window's client coordinates and may lie
 /// outside it while a button is held.
 struct HostEvent {
-    enum class Type { KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest };
+    /// Resized: the window's client area is now x × y. DisplayLost: the connection to the
+    /// display broke; nothing the host shows works any more.
+    enum class Type { KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest, Resized, DisplayLost };
     Type type = Type::MouseMove;
     WindowId window = 0;
     KeyCode key = 0;

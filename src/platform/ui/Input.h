@@ -7,7 +7,9 @@
 
 namespace jk::ui {
 
-enum class MouseButton { Left, Right, Middle };
+/// Wheel is a turn of a wheel either way (a press with no release); X1 and X2 are
+/// the side buttons.
+enum class MouseButton { Left, Right, Middle, Wheel, X1, X2 };
 
 using KeyCode = std::int32_t;
 

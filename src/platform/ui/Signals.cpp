@@ -7,7 +7,7 @@ namespace {
 
 volatile std::sig_atomic_t g_arrived = 0;
 
-extern "C" void onSignal(int) { g_arrived = 1; }
+extern "C" void onSignal(int signal) { g_arrived = signal; }
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction g_previous[3];
@@ -25,10 +25,10 @@ TerminationSignals::~TerminationSignals() {
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
 }
 
-bool TerminationSignals::take() {
-    if (!g_arrived) return false;
-    g_arrived = 0;
-    return true;
+int TerminationSignals::take() {
+    const int signal = g_arrived;
+    if (signal != 0) g_arrived = 0;
+    return signal;
 }
 
 } // namespace jk::ui

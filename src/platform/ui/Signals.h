@@ -13,8 +13,8 @@ public:
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
-    /// True once if a signal arrived since the last call (async-signal-safe to set).
-    static bool take();
+    /// The signal that arrived since the last call (the last of several), once; 0 when none.
+    static int take();
 };
 
 } // namespace jk::ui
