@@ -4,12 +4,20 @@
 # activate, see the saver's pictures on the screen, deactivate, and find in the
 # daemon's log that the hack ended by SIGTERM.
 #   scripts/daemon-trial.sh [build-folder]     (default: build/test, as scripts/test.sh leaves it)
+#   scripts/daemon-trial.sh --as-test <build-folder>
+# The second form is the test suite's: the build and the packages are already there.
 # As root it runs the daemon as the user nobody (65534); otherwise as the caller.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+as_test=""
+if [[ ${1:-} == --as-test ]]; then as_test=1; shift; fi
 build=${1:-$top/build/test}
-"$top/scripts/setup.sh" --tests cmake Xvfb xwininfo xdotool xscreensaver xscreensaver-command setpriv
-cmake --build "$build" --target jangleshanks screen_probe >/dev/null
+if [[ -z $as_test ]]; then
+  "$top/scripts/setup.sh" --tests cmake Xvfb xwininfo xdotool xscreensaver xscreensaver-command setpriv
+  cmake --build "$build" --target jangleshanks screen_probe >/dev/null
+fi
+# The daemon's user must be able to reach the installed hack.
+umask 022
 
 work=$(mktemp -d /tmp/jk-daemon-trial-XXXXXX)
 chmod 755 "$work"
@@ -68,52 +76,98 @@ for _ in $(seq 100); do xss_command -time && break; sleep 0.1; done
 xss_command -time || fail "the daemon did not start"
 say "XScreenSaver $(dpkg-query -W -f='${Version}' xscreensaver) on $display as uid $uid"
 
+# The pid and window of the hack the daemon forked after line $1 of its log.
+forked() {
+  local after=$1 line=""
+  for _ in $(seq 100); do
+    line=$(tail -n +"$((after + 1))" "$log" | grep -F "forked \"$hack --root\" in pid" | tail -n 1 || true)
+    [[ -n $line ]] && break
+    sleep 0.05
+  done
+  [[ -n $line ]] || fail "the daemon did not run the hack"
+  pid=$(sed -n 's/.* in pid \([0-9]*\) on window .*/\1/p' <<<"$line")
+  window=$(sed -n 's/.* on window \(0x[0-9a-f]*\).*/\1/p' <<<"$line")
+  say "the daemon forked the hack as pid $pid on window $window"
+}
+
+# The saver's pictures on the screen, far more than a blank screen's one colour,
+# within 3 s, from the hack in the daemon's window and no window of its own.
+pictures() {
+  local since=$1 probe=""
+  for _ in $(seq 60); do
+    probe=$("$build/tests/install/screen_probe" "$display")
+    read -r width height lit colours <<<"$probe"
+    (( lit * 20 > width * height && colours >= 4 )) && break
+    sleep 0.05
+  done
+  (( lit * 20 > width * height && colours >= 4 )) ||
+    fail "no pictures on the screen after 3 s (probe: $probe)"
+  say "pictures after $(($(now_ms) - since)) ms: $lit of $((width * height)) pixels lit, $colours colours"
+  kill -0 "$pid" 2>/dev/null || fail "the hack is not running"
+  # The daemon's window carries the hack's pid too: only another window counts.
+  for id in $(DISPLAY=$display xdotool search --pid "$pid" 2>/dev/null || true); do
+    printf -v hex '0x%x' "$id"
+    [[ $hex == "$window" ]] || fail "the hack made a window of its own ($hex)"
+  done
+}
+
+# Waits for the hack $1 to end (a zombie has ended) and says how long it took.
+ended() {
+  local old=$1 since=$2 what=$3 state
+  for _ in $(seq 200); do
+    state=$(awk '{print $3}' "/proc/$old/stat" 2>/dev/null || echo gone)
+    if [[ $state == gone || $state == Z ]]; then
+      say "the hack ended $(($(now_ms) - since)) ms after $what"
+      return 0
+    fi
+    sleep 0.01
+  done
+  fail "the hack still runs 2 s after $what"
+}
+
+# The daemon's line on how the hack $1 ended, waiting up to $2 tenths of a second.
+death_line() {
+  local old=$1 line=""
+  for _ in $(seq "$2"); do
+    line=$(grep -E "child pid $old \(.*\) (exited|terminated|died)" "$log" || true)
+    [[ -n $line ]] && break
+    sleep 0.1
+  done
+  echo "${line#*: }"
+}
+
 xss_command -activate || fail "xscreensaver-command -activate failed"
 started=$(now_ms)
-pid=""
-for _ in $(seq 100); do
-  pid=$(sed -n "s|.*forked \"$hack --root\" in pid \([0-9]*\).*|\1|p" "$log" | tail -n 1)
-  [[ -n $pid ]] && break
-  sleep 0.05
-done
-[[ -n $pid ]] || fail "the daemon did not run the hack"
-window=$(sed -n "s|.*forked \"$hack --root\" in pid $pid on window \(0x[0-9a-f]*\).*|\1|p" "$log")
-say "the daemon forked the hack as pid $pid on window $window"
+forked 0
+pictures "$started"
+first=$pid
 
-# The saver's pictures: far more than a blank screen's one colour, within 3 s.
-probe=""
-for _ in $(seq 60); do
-  probe=$("$build/tests/install/screen_probe" "$display")
-  read -r width height lit colours <<<"$probe"
-  (( lit * 20 > width * height && colours >= 4 )) && break
-  sleep 0.05
-done
-(( lit * 20 > width * height && colours >= 4 )) ||
-  fail "no pictures on the screen after 3 s (probe: $probe)"
-say "pictures after $(($(now_ms) - started)) ms: $lit of $((width * height)) pixels lit, $colours colours"
-kill -0 "$pid" 2>/dev/null || fail "the hack is not running"
-if DISPLAY=$display xdotool search --pid "$pid" >/dev/null 2>&1; then
-  fail "the hack made a window of its own"
-fi
+# Cycling stops the hack with SIGTERM while the daemon's graphics process lives
+# on, so the daemon waits for it and logs how it ended.
+sleep 1
+lines=$(wc -l <"$log")
+xss_command -cycle || fail "xscreensaver-command -cycle failed"
+cycled=$(now_ms)
+ended "$first" "$cycled" "-cycle"
+line=$(death_line "$first" 20)
+[[ -n $line ]] || fail "the daemon's log does not say how the hack ended"
+say "the daemon's log: $line"
+grep -q "exited normally with SIGTERM" <<<"$line" || fail "the hack did not end by SIGTERM"
+forked "$lines"
+pictures "$cycled"
 
 sleep 1
 xss_command -deactivate || fail "xscreensaver-command -deactivate failed"
 stopped=$(now_ms)
-gone=""
-for _ in $(seq 200); do
-  state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null || echo gone)
-  [[ $state == gone || $state == Z ]] && { gone=$(($(now_ms) - stopped)); break; }
-  sleep 0.01
-done
-[[ -n $gone ]] || fail "the hack still runs 2 s after -deactivate"
-say "the hack ended $gone ms after -deactivate"
-line=""
-for _ in $(seq 20); do
-  line=$(grep -E "child pid $pid \(.*\) (exited|terminated)" "$log" || true)
-  [[ -n $line ]] && break
-  sleep 0.1
-done
-[[ -n $line ]] || fail "the daemon's log does not say how the hack ended"
-say "the daemon's log: ${line#*: }"
-grep -q "exited normally with SIGTERM" <<<"$line" || fail "the hack did not end by SIGTERM"
+ended "$pid" "$stopped" "-deactivate"
+grep -q "killing pid $pid " "$log" || fail "the daemon's log does not say it stopped the hack"
+# On -deactivate the graphics process is itself stopped and often leaves before it
+# has waited for the hack: then its log says only that it sent the signal.
+line=$(death_line "$pid" 10)
+if [[ -n $line ]]; then
+  say "the daemon's log: $line"
+  grep -q "exited normally with SIGTERM" <<<"$line" || fail "the hack did not end by SIGTERM"
+else
+  say "the daemon's log: $(grep -o "killing pid $pid .*" "$log") (it left before logging the end)"
+fi
 say "passed"
