@@ -5,12 +5,17 @@
 # daemon's log that the hack ended by SIGTERM.
 #   scripts/daemon-trial.sh [build-folder]     (default: build/test, as scripts/test.sh leaves it)
 #   scripts/daemon-trial.sh --as-test <build-folder>
+#   scripts/daemon-trial.sh --hack <command> [build-folder]
 # The second form is the test suite's: the build and the packages are already there.
+# The third names the hack in the daemon's list as given (say "jangleshanks", as
+# the package installs it) instead of a private install of the build.
 # As root it runs the daemon as the user nobody (65534); otherwise as the caller.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 as_test=""
+hack=""
 if [[ ${1:-} == --as-test ]]; then as_test=1; shift; fi
+if [[ ${1:-} == --hack ]]; then hack=$2; shift 2; fi
 build=${1:-$top/build/test}
 if [[ -z $as_test ]]; then
   "$top/scripts/setup.sh" --tests cmake Xvfb xwininfo xdotool xscreensaver xscreensaver-command setpriv
@@ -33,8 +38,10 @@ fail() { say "FAIL: $*"; [[ -f $log ]] && { echo "--- the daemon's log:"; cat "$
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # The hack as a user installs it, from an install of this build.
-DESTDIR=$work/root cmake --install "$build" --prefix /usr >/dev/null
-hack=$work/root/usr/libexec/xscreensaver/jangleshanks
+if [[ -z $hack ]]; then
+  DESTDIR=$work/root cmake --install "$build" --prefix /usr >/dev/null
+  hack=$work/root/usr/libexec/xscreensaver/jangleshanks
+fi
 
 if [[ $(id -u) -eq 0 ]]; then
   uid=65534
