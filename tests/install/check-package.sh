@@ -22,7 +22,7 @@ grep -q -- '-dev' <<<"$depends" && fail "Depends names a development package: $d
 
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/jangleshanks ./usr/share/xscreensaver/config/jangleshanks.xml \
-            ./usr/share/man/man6/jangleshanks.6 ./usr/share/applications/jangleshanks.desktop \
+            ./usr/share/man/man6/jangleshanks.6.gz ./usr/share/applications/jangleshanks.desktop \
             ./usr/share/applications/screensavers/jangleshanks.desktop \
             ./usr/share/icons/hicolor/256x256/apps/jangleshanks.png; do
   grep -q " $path\$" <<<"$contents" || fail "$path is not in the package"
@@ -33,6 +33,11 @@ grep -q ' ./usr/libexec/xscreensaver/jangleshanks -> ../../bin/jangleshanks$' <<
 grep -v ' root/root ' <<<"$contents" && fail "files not owned by root"
 grep -v '^l' <<<"$contents" | grep -E '^.{8}w' && fail "files anyone may write"
 grep -q '/usr/local/' <<<"$contents" && fail "the package installs into /usr/local"
+# The manual as Debian keeps it: compressed, and still a page man can show.
+page=$(mktemp)
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man6/jangleshanks.6.gz >"$page"
+MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^NAME' || fail "the packaged manual does not show"
+rm -f "$page"
 
 [[ $failures == 0 ]] || exit 1
 echo "package: $deb"
