@@ -14,6 +14,7 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 as_test=""
 hack=""
+log=""
 if [[ ${1:-} == --as-test ]]; then as_test=1; shift; fi
 if [[ ${1:-} == --hack ]]; then hack=$2; shift 2; fi
 build=${1:-$top/build/test}

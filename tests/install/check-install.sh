@@ -66,6 +66,10 @@ grep -qx 'Exec=jangleshanks /c' "$usr/share/applications/jangleshanks.desktop" |
   fail "the setup entry does not open the setup dialog"
 grep -qx 'Exec=jangleshanks --root' "$usr/share/applications/screensavers/jangleshanks.desktop" ||
   fail "the saver entry does not run the saver"
+for entry in share/applications/jangleshanks.desktop share/applications/screensavers/jangleshanks.desktop; do
+  icon=$(sed -n 's/^Icon=//p' "$usr/$entry")
+  [[ -f $usr/share/icons/hicolor/48x48/apps/$icon.png ]] || fail "$entry names an icon the theme lacks: $icon"
+done
 
 man=$usr/share/man/man6/jangleshanks.6
 warnings=$(groff -man -ww -z "$man" 2>&1)
