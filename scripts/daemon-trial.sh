@@ -53,6 +53,8 @@ else
 fi
 home=$work/home
 log=$home/xscreensaver.log
+# The last look at the screen stays in the build folder.
+shot=$build/daemon-trial.png
 mkdir -p "$home"
 cat > "$home/.xscreensaver" <<XSS
 mode:		one
@@ -103,13 +105,13 @@ forked() {
 pictures() {
   local since=$1 probe=""
   for _ in $(seq 60); do
-    probe=$("$build/tests/install/screen_probe" "$display")
+    probe=$("$build/tests/install/screen_probe" "$display" "$shot")
     read -r width height lit colours <<<"$probe"
     (( lit * 20 > width * height && colours >= 4 )) && break
     sleep 0.05
   done
   (( lit * 20 > width * height && colours >= 4 )) ||
-    fail "no pictures on the screen after 3 s (probe: $probe)"
+    fail "no pictures on the screen after 3 s (probe: $probe; the screen is in $shot)"
   say "pictures after $(($(now_ms) - since)) ms: $lit of $((width * height)) pixels lit, $colours colours"
   kill -0 "$pid" 2>/dev/null || fail "the hack is not running"
   # The daemon's window carries the hack's pid too: only another window counts.
