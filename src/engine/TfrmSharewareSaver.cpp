@@ -133,9 +133,15 @@ const core::Bitmap* TfrmSharewareSaver::findPicture(std::string_view name) const
     return picture ? &picture->bitmap() : nullptr;
 }
 
-int TfrmSharewareSaver::showCursor(bool show) { return application().showCursor(show); }
+int TfrmSharewareSaver::showCursor(bool show) {
+    // The daemon's pointer is not ours: brick scenes count as ever, but show nothing.
+    if (hackMode()) return m_hackCursorCount += show ? 1 : -1;
+    return application().showCursor(show);
+}
 
-void TfrmSharewareSaver::setCursor(int number) { application().setCursor(number); }
+void TfrmSharewareSaver::setCursor(int number) {
+    if (!hackMode()) application().setCursor(number);
+}
 
 core::BitmapView TfrmSharewareSaver::frameTarget() {
     // Composing into the window's own pixels saves copying the whole frame once more to
@@ -173,7 +179,7 @@ void TfrmSharewareSaver::registerCursors() {
     };
     load("HAND", kCursorHand);
     load("GRAB", kCursorGrab);
-    application().setCursor(kCursorHand);
+    setCursor(kCursorHand);
 }
 
 void TfrmSharewareSaver::applySettings() {
@@ -234,14 +240,11 @@ void TfrmSharewareSaver::makeBitmaps() {
 
 void TfrmSharewareSaver::FormCreate() {
     SceneState& s = state();
-    ui::Application& app = application();
     s.SceneKind = static_cast<std::int16_t>(tag());
 
     registerCursors();
     m_random.reseedFromClock();
-    // The daemon's pointer is not ours to hide.
-    if (!hackMode())
-        while (app.showCursor(false) >= 0) {}
+    while (showCursor(false) >= 0) {}
     storeSpriteTable(s);
     s.FirstMouseMove = true;
     applySettings();
@@ -258,8 +261,7 @@ void TfrmSharewareSaver::FormCreate() {
 
 void TfrmSharewareSaver::FormDestroy() {
     SceneState& s = state();
-    if (!hackMode())
-        while (application().showCursor(true) < 0) {}
+    while (showCursor(true) < 0) {}
     if (s.BrickPlayMode && s.SaveBricks) scenery::subWriteBrickFile(*this);
     s.FrameBitmap = core::Bitmap();
     s.BackdropBitmap = core::Bitmap();

@@ -82,6 +82,7 @@ private:
 
     SaverPlacement m_placement;
     int m_scale = 1;
+    int m_hackCursorCount = 0;  ///< hack mode's own show-cursor counter
     ui::Timer* m_timer1 = nullptr;
     bool m_frameInWindow = false;  ///< this tick's frame went straight into the window
     core::ProgramRandom m_random;

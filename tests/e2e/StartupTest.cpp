@@ -107,5 +107,43 @@ TEST_F(StartupTest, ATerminationSignalEndsTheSaverLikeAKeyWithItsShutdown) {
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
+TEST(StartupLock, OneCopyPerTargetWindowInHackModeAndOnePerUserOtherwise) {
+    SaverOptions hack;
+    hack.windowId = 0x1a00007;
+    EXPECT_EQ(lockKey(Mode::Saver, hack), "window-0x1a00007");
+    EXPECT_EQ(lockKey(Mode::Saver, SaverOptions{}), "");
+    EXPECT_EQ(lockKey(Mode::Setup, hack), "") << "the setup dialog never reads the saver's options";
+}
+
+TEST_F(StartupTest, InHackModeASignalEndsWithTheShutdownAndThenTheSignalItself) {
+    writeSettings("Bounce=A\nBricks=1\nSaveBricks=1\n");
+    const auto brickFile = folder.userFolder() / "flyshank.dat";
+    SaverOptions hack;
+    hack.windowId = 0x1a00007;
+    headless::HeadlessHost caseHost{320, 200};
+    caseHost.addForeignWindow(*hack.windowId, {300, 170});
+    int idles = 0;
+    caseHost.onIdle = [&] {
+        // Keys never end a hack; the daemon's SIGTERM does.
+        if (++idles == 2) caseHost.keyDown(kSaverWindow, 'K');
+        if (idles == 4) std::raise(SIGTERM);
+    };
+    const int code = runProgram("--window-id 0x1a00007", [&]() -> ui::Host* { return &caseHost; }, hack);
+    EXPECT_EQ(code, kEndBySignal);
+    EXPECT_TRUE(std::filesystem::exists(brickFile));
+    ASSERT_NE(caseHost.window(kSaverWindow), nullptr);
+    EXPECT_EQ(caseHost.window(kSaverWindow)->spec.kind, ui::WindowKind::Foreign);
+}
+
+TEST_F(StartupTest, AWindowThatIsNotThereEndsWithTheNoDisplayCodeAndOneLine) {
+    SaverOptions hack;
+    hack.windowId = 0xdead;
+    ::testing::internal::CaptureStderr();
+    const int code = runProgram("-window-id 57005", [this]() -> ui::Host* { return &host; }, hack);
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, kExitNoDisplay);
+    EXPECT_EQ(text, "jangleshanks: there is no window 0xdead to draw into\n");
+}
+
 } // namespace
 } // namespace jk::shell

@@ -203,6 +203,8 @@ TEST_F(SaverWindowTest, InputEndsTheRunWithOneOrLeavesItToTheLoop) {
         {"a key", false, [](auto& h, auto w) { h.keyDown(w, 'Q'); }, 1},
         {"a right press", false, [](auto& h, auto w) { h.mouseDown(w, MouseButton::Right, 9, 9); }, 1},
         {"a left press", false, [](auto& h, auto w) { h.mouseDown(w, MouseButton::Left, 9, 9); }, 1},
+        {"a turn of the wheel", false, [](auto& h, auto w) { h.mouseDown(w, MouseButton::Wheel, 9, 9); }, 1},
+        {"a side button", false, [](auto& h, auto w) { h.mouseDown(w, MouseButton::X1, 9, 9); }, 1},
         {"a release alone", false,
          [&](auto& h, auto w) { h.mouseUp(w, MouseButton::Left, 9, 9); closes(h, w); }, 0},
         {"a first move far off, then 5 pixels from it", false,
@@ -218,6 +220,10 @@ TEST_F(SaverWindowTest, InputEndsTheRunWithOneOrLeavesItToTheLoop) {
          }, 0},
         {"brick play: a right press", true,
          [](auto& h, auto w) { h.mouseDown(w, MouseButton::Right, 9, 9); }, 1},
+        {"brick play: a turn of the wheel", true,
+         [](auto& h, auto w) { h.mouseDown(w, MouseButton::Wheel, 9, 9); }, 1},
+        {"brick play: a side button", true,
+         [](auto& h, auto w) { h.mouseDown(w, MouseButton::X2, 9, 9); }, 1},
         {"brick play: a key", true, [](auto& h, auto w) { h.keyDown(w, ui::key::kSpace); }, 1},
     };
     for (const Case& c : cases) {

@@ -212,5 +212,50 @@ TEST(Application, ATerminationSignalReachesTheProgramThroughTheLoop) {
     }
 }
 
+TEST(Application, TheLoopKnowsWhichTerminationSignalEndedIt) {
+    TerminationSignals signals;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        headless::HeadlessHost host;
+        Application app(host);
+        Script s;
+        auto& form = app.createForm<ScriptForm>(s);
+        EXPECT_EQ(app.terminationSignal(), 0);
+        auto& timer = form.add<Timer>("Timer1", 10);
+        timer.onTimer = [&](Timer&) { std::raise(signal); };
+        EXPECT_EQ(app.run(), 1);
+        EXPECT_EQ(app.terminationSignal(), signal);
+    }
+}
+
+TEST(Application, ALostDisplayEndsTheRunWithOneAndItsShutdown) {
+    headless::HeadlessHost host;
+    Application app(host);
+    Script s;
+    auto& form = app.createForm<ScriptForm>(s);
+    host.loseDisplay();
+    host.keyDown(form.window(), 'A');  // never handled: the run is over
+    EXPECT_EQ(app.run(), 1);
+    EXPECT_THAT(s.log, ElementsAre("destroy"));
+}
+
+TEST(Application, AResizedFormHearsOfItAndIsPaintedAgainAtItsNewSize) {
+    Script s;  // outlives the form, whose destruction it logs
+    headless::HeadlessHost host;
+    Application app(host);
+    host.addForeignWindow(0x1a00007, {300, 170});
+    auto& form = app.createForm<ScriptForm>(s, FormStyle::foreign(0x1a00007));
+    ASSERT_NE(form.window(), 0u);
+    form.show();
+    app.processMessages();
+    const int presents = host.window(form.window())->presents;
+    host.resize(form.window(), 640, 400);
+    app.processMessages();
+    EXPECT_THAT(s.log, ElementsAre("resize 640,400"));
+    EXPECT_EQ(form.clientWidth(), 640);
+    EXPECT_EQ(host.window(form.window())->presents, presents + 1);
+    EXPECT_EQ(host.window(form.window())->shown.width(), 640);
+}
+
 } // namespace
 } // namespace jk::ui::test

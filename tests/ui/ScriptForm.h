@@ -12,7 +12,15 @@
 namespace jk::ui::test {
 
 inline std::string buttonName(MouseButton b) {
-    return b == MouseButton::Left ? "L" : b == MouseButton::Right ? "R" : "M";
+    switch (b) {
+    case MouseButton::Left: return "L";
+    case MouseButton::Right: return "R";
+    case MouseButton::Middle: return "M";
+    case MouseButton::Wheel: return "W";
+    case MouseButton::X1: return "X1";
+    case MouseButton::X2: return "X2";
+    }
+    return "?";
 }
 
 struct Script {
@@ -56,6 +64,7 @@ protected:
         m_s.log.push_back("up " + buttonName(b) + " " + pos(x, y));
         if (m_s.up) m_s.up(b, x, y);
     }
+    void FormResize(int w, int h) override { m_s.log.push_back("resize " + pos(w, h)); }
 
 private:
     static std::string pos(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }

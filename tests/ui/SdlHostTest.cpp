@@ -4,6 +4,7 @@
 
 #include "ScriptForm.h"
 #include "platform/sdl/SdlHost.h"
+#include "support/TestWindows.h"
 #include "support/XScreen.h"
 
 #include <gmock/gmock.h>
@@ -158,6 +159,86 @@ TEST_F(SdlDisplay, APictureDrawnIntoTheWindowsOwnPixelsShows) {
     EXPECT_EQ(screenPixel(149, 79), 0xFF00FFu);
     EXPECT_EQ(screenPixel(150, 80), core::kBlack);
     EXPECT_EQ(screenPixel(49, 19), core::kBlack);
+}
+
+TEST_F(SdlDisplay, TheWheelAndTheSideButtonsReachTheForm) {
+    Script s;
+    sdl::SdlHost host;
+    Application app(host);
+    auto& form = app.createForm<ScriptForm>(s);
+    form.show();
+    xdotool("mousemove 120 90");
+    ASSERT_TRUE(pumpUntil(app, [&] {
+        return std::find(s.log.begin(), s.log.end(), "move 120,90") != s.log.end();
+    }));
+    s.log.clear();
+    xdotool("click 4");  // the wheel up, then down
+    xdotool("click 5");
+    xdotool("click 8");  // the side buttons
+    xdotool("click 9");
+    ASSERT_TRUE(pumpUntil(app, [&] { return s.log.size() >= 6; }))
+        << ::testing::PrintToString(s.log);
+    EXPECT_THAT(s.log, ::testing::ElementsAre("down W 120,90", "down W 120,90", "down X1 120,90",
+                                              "up X1 120,90", "down X2 120,90", "up X2 120,90"));
+}
+
+TEST_F(SdlDisplay, TheFullScreenFormTakesTheKeysWhileAnotherWindowHasTheFocus) {
+    Script s;
+    sdl::SdlHost host;
+    Application app(host);
+    auto& form = app.createForm<ScriptForm>(s);
+    form.show();
+    jk::test::TestWindows other(m_display);
+    const std::uint64_t elsewhere = other.create(0, 0, 50, 50);
+    xdotool("windowfocus " + std::to_string(elsewhere));
+    xdotool("key b");
+    EXPECT_TRUE(pumpUntil(app, [&] {
+        return std::find(s.log.begin(), s.log.end(), "key 66") != s.log.end();
+    })) << ::testing::PrintToString(s.log);
+    other.destroy(elsewhere);
+}
+
+TEST_F(SdlDisplay, AForeignWindowShowsOurPixelsFollowsItsSizeAndIsLeftAsItWas) {
+    jk::test::TestWindows daemon(m_display);
+    const std::uint64_t target = daemon.create(100, 80, 300, 170);
+    const jk::test::WindowState before = daemon.state(target);
+    const std::vector<std::uint64_t> topLevel = daemon.topLevel();
+    Script s;
+    sdl::SdlHost host;
+    Application app(host);
+    auto& form = app.createForm<ScriptForm>(s, FormStyle::foreign(target));
+    ASSERT_NE(form.window(), 0u);
+    form.show();
+    EXPECT_EQ(form.clientWidth(), 300);
+    EXPECT_EQ(form.clientHeight(), 170);
+    app.setCursor(0);
+    app.showCursor(false);
+    app.movePointer(5, 5);
+    core::Bitmap red(300, 170);
+    red.fill(0xFF0000u);
+    ASSERT_TRUE(pumpUntil(app, [&] {
+        form.present(red, 0, 0);
+        return screenPixel(100, 80) == 0xFF0000u && screenPixel(399, 249) == 0xFF0000u;
+    })) << "screen shows " << std::hex << screenPixel(100, 80);
+    EXPECT_EQ(daemon.state(target), before) << "the window was moved, resized or unmapped";
+    EXPECT_EQ(daemon.topLevel(), topLevel) << "another window appeared";
+
+    daemon.resize(target, 420, 200);
+    EXPECT_TRUE(pumpUntil(app, [&] {
+        return std::find(s.log.begin(), s.log.end(), "resize 420,200") != s.log.end();
+    })) << ::testing::PrintToString(s.log);
+    EXPECT_EQ(form.clientWidth(), 420);
+
+    daemon.destroy(target);
+    EXPECT_TRUE(pumpUntil(app, [&] { return !form.visible(); })) << "the window's end went unseen";
+}
+
+TEST_F(SdlDisplay, AForeignWindowThatIsNotThereGivesNoWindow) {
+    Script s;
+    sdl::SdlHost host;
+    Application app(host);
+    auto& form = app.createForm<ScriptForm>(s, FormStyle::foreign(0x7fffff0));
+    EXPECT_EQ(form.window(), 0u);
 }
 
 TEST(SdlNoDisplay, IsAClearErrorAndNotACrash) {

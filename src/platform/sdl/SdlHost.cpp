@@ -217,6 +217,8 @@ std::optional<HostEvent> SdlHost::pollEvent() {
     m_impl->retryGrab();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // The connection may break while SDL reads it; what it read then means nothing.
+        if (m_impl->lost()) return pollEvent();
         if (auto event = m_impl->displayEvent(e)) return event;
         switch (e.type) {
         case SDL_KEYDOWN:

@@ -46,9 +46,9 @@ extern "C" int onError(Display*, XErrorEvent* error) {
 }
 
 extern "C" int onConnectionError(Display* display) {
+    if (!g_lost) sayLost();
     g_lost = 1;
     if (display == g_watched) return 0;  // onConnectionGone below lets Xlib's caller return
-    sayLost();
     _exit(1);
 }
 

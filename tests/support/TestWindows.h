@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace jk::e2e {
+namespace jk::test {
 
 struct WindowState {
     int x = 0, y = 0, width = 0, height = 0;
@@ -37,4 +37,4 @@ private:
     void* m_display = nullptr;
 };
 
-} // namespace jk::e2e
+} // namespace jk::test

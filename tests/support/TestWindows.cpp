@@ -1,8 +1,8 @@
-#include "TestWindows.h"
+#include "support/TestWindows.h"
 
 #include <X11/Xlib.h>
 
-namespace jk::e2e {
+namespace jk::test {
 namespace {
 
 Display* dpy(void* display) { return static_cast<Display*>(display); }
@@ -72,4 +72,4 @@ void TestWindows::destroy(std::uint64_t window) {
     }
 }
 
-} // namespace jk::e2e
+} // namespace jk::test

@@ -1,0 +1,201 @@
+// Where the saver shows itself, on the headless host: the pixel scale of large
+// screens, every monitor under one scene, and hack mode in someone else's window
+// (input left to its owner, the pointer left alone, its size followed, every scene
+// running in a settings dialog's small preview).
+
+#include "engine/TfrmSharewareSaver.h"
+#include "kernel/TempFolder.h"
+#include "platform/headless/HeadlessHost.h"
+#include "platform/ui/Application.h"
+#include "shell/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace jk::engine {
+
+using namespace scene;
+namespace {
+
+using ui::MouseButton;
+
+constexpr std::uint64_t kDaemonWindow = 0x1a00007;
+
+void writeSettings(const testing::TempFolder& folder, const std::vector<std::string>& lines) {
+    std::string text = "[ScreenSaver.Jangleshanks]\n";
+    for (const std::string& line : lines) text += line + "\n";
+    testing::writeBytes(folder.userFolder() / "Control.ini", text);
+}
+
+/// Runs ticks of the loop's timer on the test host.
+void tick(headless::HeadlessHost& host, ui::Application& app, int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+        host.advance(kTickIntervalMs);
+        app.processMessages();
+    }
+}
+
+TEST(SaverScale, TheDefaultGrowsByAThousandRowsAndTheSceneIsTheWindowDividedByIt) {
+    struct Case {
+        int height;
+        int scale;
+    };
+    for (const Case c : {Case{0, 1}, {170, 1}, {1080, 1}, {1999, 1}, {2000, 2}, {2160, 2},
+                         {2999, 2}, {4320, 4}}) {
+        EXPECT_EQ(defaultScale(c.height), c.scale) << c.height;
+    }
+    struct Size {
+        ui::Size window;
+        int scale;
+        ui::Size scene;
+    };
+    const std::vector<Size> sizes{
+        {{3840, 2160}, 2, {1920, 1080}},
+        {{3841, 2161}, 2, {1920, 1080}},  // the odd row and column stay black
+        {{1920, 1080}, 3, {640, 360}},
+        {{300, 170}, 1, {300, 170}},
+        {{5, 3}, 8, {1, 1}},  // never below one pixel
+        {{640, 480}, 0, {640, 480}},
+    };
+    for (const Size& c : sizes) {
+        EXPECT_EQ(sceneSize(c.window, c.scale), c.scene)
+            << c.window.width << "x" << c.window.height << " at " << c.scale;
+    }
+}
+
+class SaverPlacementTest : public ::testing::Test {
+protected:
+    testing::TempFolder folder;  // first: the settings and brick file live in it
+};
+
+TEST_F(SaverPlacementTest, TheSceneTakesTheWindowsSizeDividedByTheScale) {
+    struct Case {
+        const char* name;
+        std::vector<ui::Rect> monitors;
+        int scale;  // the --scale option; 0 is the default
+        ui::Size scene;
+        int shownScale;
+    };
+    const std::vector<Case> cases{
+        {"two monitors side by side: one scene over both", {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}},
+         0, {3200, 1080}, 1},
+        {"a 4K screen doubles each pixel", {{0, 0, 3840, 2160}}, 0, {1920, 1080}, 2},
+        {"--scale 3 on the 4K screen", {{0, 0, 3840, 2160}}, 3, {1280, 720}, 3},
+        {"--scale 1 on the 4K screen", {{0, 0, 3840, 2160}}, 1, {3840, 2160}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::HeadlessHost host(c.monitors);
+        ui::Application app(host);
+        auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{0, c.scale});
+        const SceneState& s = saver.state();
+        EXPECT_EQ(s.FrameBitmap.width(), c.scene.width);
+        EXPECT_EQ(s.FrameBitmap.height(), c.scene.height);
+        EXPECT_EQ(s.BackdropBitmap.width(), c.scene.width);
+        EXPECT_EQ(saver.scale(), c.shownScale);
+        EXPECT_EQ(s.ActorX[0], c.scene.width) << "the actors wait at the scene's right edge";
+    }
+}
+
+TEST_F(SaverPlacementTest, InHackModeInputNeverEndsTheSaverAndThePointerIsLeftAlone) {
+    headless::HeadlessHost host;
+    host.addForeignWindow(kDaemonWindow, {300, 170});
+    ui::Application app(host);
+    auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{kDaemonWindow, 0});
+    ASSERT_NE(saver.window(), 0u);
+    EXPECT_TRUE(saver.hackMode());
+    EXPECT_TRUE(host.pointerVisible());
+    tick(host, app, 2);
+    const ui::WindowId w = saver.window();
+    host.keyDown(w, ui::key::kEscape);
+    for (MouseButton b : {MouseButton::Left, MouseButton::Right, MouseButton::Middle,
+                          MouseButton::Wheel, MouseButton::X1, MouseButton::X2}) {
+        host.mouseDown(w, b, 10, 10);
+        host.mouseUp(w, b, 10, 10);
+    }
+    host.mouseMove(w, 10, 10);
+    host.mouseMove(w, 200, 150);
+    tick(host, app, 2);
+    EXPECT_FALSE(app.ending()) << "input ended the saver in someone else's window";
+    EXPECT_TRUE(host.pointerVisible());
+    // The window's owner destroying it is the loop's own end.
+    host.closeRequest(w);
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_TRUE(host.pointerVisible());
+}
+
+TEST_F(SaverPlacementTest, EverySceneRunsInAPreviewAndInTinyWindows) {
+    // A negative scene length changes the scene on every tick, so a few hundred ticks
+    // pass through every letter's scene many times, with bricks, backdrops and the
+    // death notice on.
+    writeSettings(folder, {"Bounce=ABCDEFGHIJKL@a", "Change=13", "Bricks=1", "DeathNotice=1",
+                           "DeathNotice1=Ann", "DeathNotice2=Other", "MaxFlapper=50"});
+    for (const ui::Size size : {ui::Size{300, 170}, {1, 1}, {7, 240}, {320, 3}, {97, 61}}) {
+        SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
+        headless::HeadlessHost host;
+        host.addForeignWindow(kDaemonWindow, size);
+        ui::Application app(host);
+        auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{kDaemonWindow, 0});
+        std::set<int> kinds;
+        for (int i = 0; i < 300; ++i) {
+            tick(host, app, 1);
+            kinds.insert(saver.state().SceneKind);
+        }
+        EXPECT_GE(kinds.size(), 12u);
+        EXPECT_EQ(saver.state().FrameBitmap.width(), size.width);
+        EXPECT_EQ(saver.state().FrameBitmap.height(), size.height);
+        EXPECT_GE(host.window(saver.window())->presents, 300);
+    }
+}
+
+TEST_F(SaverPlacementTest, AResizeMakesTheBitmapsAnewAndTheNextTickStartsANewScene) {
+    writeSettings(folder, {"Change=0"});  // long scenes: only a resize changes it
+    headless::HeadlessHost host;
+    host.addForeignWindow(kDaemonWindow, {300, 170});
+    ui::Application app(host);
+    auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{kDaemonWindow, 0});
+    const SceneState& s = saver.state();
+    tick(host, app, 5);
+    ASSERT_EQ(s.TickCount, 4);
+
+    host.resize(saver.window(), 300, 170);  // the same size: nothing starts again
+    tick(host, app, 1);
+    EXPECT_EQ(s.TickCount, 5);
+
+    host.resize(saver.window(), 1024, 600);
+    app.processMessages();
+    EXPECT_EQ(s.FrameBitmap.width(), 1024);
+    EXPECT_EQ(s.FrameBitmap.height(), 600);
+    EXPECT_EQ(s.BackdropBitmap.width(), 1024);
+    EXPECT_EQ(s.BackdropBitmap.height(), 600);
+    tick(host, app, 1);
+    EXPECT_EQ(s.TickCount, 0) << "the tick after the resize changes the scene";
+    const auto* shown = host.window(saver.window());
+    EXPECT_EQ(shown->shown.width(), 1024);
+    EXPECT_EQ(shown->shown, s.FrameBitmap);
+}
+
+TEST_F(SaverPlacementTest, ALostDisplayEndsWithOneAndKeepsTheBricksInBothModes) {
+    writeSettings(folder, {"Bounce=A", "Bricks=1", "SaveBricks=1"});
+    const auto brickFile = folder.userFolder() / "flyshank.dat";
+    for (const std::uint64_t window : {std::uint64_t{0}, kDaemonWindow}) {
+        SCOPED_TRACE(window ? "hack mode" : "standalone");
+        std::filesystem::remove(brickFile);
+        headless::HeadlessHost host;
+        host.addForeignWindow(kDaemonWindow, {300, 170});
+        ui::Application app(host);
+        auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{window, 0});
+        tick(host, app, 1);
+        ASSERT_TRUE(saver.state().BrickPlayMode);
+        host.loseDisplay();
+        EXPECT_EQ(app.run(), 1);
+        EXPECT_TRUE(std::filesystem::exists(brickFile));
+    }
+}
+
+} // namespace
+} // namespace jk::engine
