@@ -64,8 +64,8 @@ for entry in share/applications/jangleshanks.desktop share/applications/screensa
 done
 grep -qx 'Exec=jangleshanks /c' "$usr/share/applications/jangleshanks.desktop" ||
   fail "the setup entry does not open the setup dialog"
-grep -qx 'Exec=jangleshanks --root' "$usr/share/applications/screensavers/jangleshanks.desktop" ||
-  fail "the saver entry does not run the saver"
+grep -qx 'Exec=/usr/libexec/xscreensaver/jangleshanks --root' "$usr/share/applications/screensavers/jangleshanks.desktop" ||
+  fail "the saver entry does not run the installed hack"
 for entry in share/applications/jangleshanks.desktop share/applications/screensavers/jangleshanks.desktop; do
   icon=$(sed -n 's/^Icon=//p' "$usr/$entry")
   [[ -f $usr/share/icons/hicolor/48x48/apps/$icon.png ]] || fail "$entry names an icon the theme lacks: $icon"
@@ -80,7 +80,8 @@ for section in NAME SYNOPSIS MODES OPTIONS SETTINGS FILES ENVIRONMENT SIGNALS "E
 done
 grep -q 'XSECURELOCK_SAVER=/usr/libexec/xscreensaver/jangleshanks' <<<"$page" ||
   fail "the manual does not name the installed hack"
-grep -q '@[A-Z_]*@' "$man" && fail "the manual keeps an unreplaced @NAME@"
+grep -q '@[A-Z_]*@' "$man" "$usr/share/applications/screensavers/jangleshanks.desktop" &&
+  fail "a generated file keeps an unreplaced @NAME@"
 
 # A PNG's width and height are the two big-endian words after its IHDR tag.
 for size in 16 22 24 32 48 64 128 256; do
