@@ -19,6 +19,9 @@ std::vector<Art> drawProps();
 std::vector<Art> drawDialog();
 std::vector<Art> drawPointers();
 
+/// The program icon, smoothed, size × size on a transparent ground, as an RGBA PNG.
+bool writeThemeIcon(int size, const std::string& path);
+
 /// Every picture, in name order.
 std::vector<Art> drawEverything();
 

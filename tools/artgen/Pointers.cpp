@@ -44,8 +44,10 @@ void drawRedDisc(cairo_t* cr, double cx, double cy, double r, double lit) {
     cairo_fill(cr);
 }
 
-void drawIcon(cairo_t* cr) {
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+// Drawn on a 32-unit square: hard-edged for the 16-colour MAINICON, smoothed for
+// the desktop's icon theme at any size.
+void drawIcon(cairo_t* cr, bool smooth = false) {
+    cairo_set_antialias(cr, smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     const double cx = 16, cy = 19.5, r = 10.5;
     // Horns.
     setRgb(cr, 0, 0, 0);
@@ -197,9 +199,16 @@ void addPointer(std::vector<Art>& out, const char* name, void (*draw)(cairo_t*))
 
 } // namespace
 
+bool writeThemeIcon(int size, const std::string& path) {
+    Canvas c(size, size);
+    cairo_scale(c.cr(), size / 32.0, size / 32.0);
+    drawIcon(c.cr(), true);
+    return writeSurfacePng(c.surface(), path);
+}
+
 std::vector<Art> drawPointers() {
     std::vector<Art> out;
-    addIcon(out, "MAINICON", drawIcon);
+    addIcon(out, "MAINICON", [](cairo_t* cr) { drawIcon(cr); });
     addIcon(out, "STOPICON", drawStopIcon);
     addPointer(out, "POINT", drawPoint);
     addPointer(out, "HAND", drawOpen);

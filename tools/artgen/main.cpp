@@ -3,12 +3,14 @@
 //   artgen --out <dir>                           every picture as <name>.png
 //   artgen --contact-sheet <out.png>             one labelled sheet of everything
 //   artgen --preview <dir>                       per strip, its frames at double size
+//   artgen --theme-icons <dir>                   the icon as <dir>/<N>x<N>/apps/jangleshanks.png
 
 #include "Art.h"
 #include "Sheet.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -92,9 +94,24 @@ bool writeAll(const std::vector<Art>& art, const std::string& dir) {
     return true;
 }
 
+// The sizes a desktop's icon theme asks for most: menus, panels, launchers, docks.
+constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+bool writeThemeIcons(const std::string& dir) {
+    for (int size : kThemeIconSizes) {
+        const std::string n = std::to_string(size);
+        const std::filesystem::path folder = std::filesystem::path(dir) / (n + "x" + n) / "apps";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec || !writeThemeIcon(size, (folder / "jangleshanks.png").string()))
+            return false;
+    }
+    return true;
+}
+
 int usage() {
     std::cerr << "usage: artgen --embed <template> <out.cpp> | --out <dir> | --contact-sheet <out.png> | "
-                 "--preview <dir>\n";
+                 "--preview <dir> | --theme-icons <dir>\n";
     return 2;
 }
 
@@ -115,6 +132,8 @@ int main(int argc, char** argv) {
         ok = writeContactSheet(drawEverything(), argv[2]);
     else if (mode == "--preview" && argc == 3)
         ok = writePreviews(drawEverything(), argv[2]);
+    else if (mode == "--theme-icons" && argc == 3)
+        ok = writeThemeIcons(argv[2]);
     else
         return usage();
     if (!ok)

@@ -1,0 +1,37 @@
+// screen_probe DISPLAY [PNG]: what an X screen shows, in one line for a shell script:
+// "<width> <height> <pixels that are not black> <distinct colours>", and the screen
+// itself as a PNG when a path is given. The daemon trial reads it to tell the saver's
+// pictures from a blank screen, and keeps the picture to look at.
+
+#include "platform/core/Png.h"
+#include "support/XScreen.h"
+
+#include <cstdio>
+#include <unordered_set>
+
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: screen_probe DISPLAY [PNG]\n");
+        return 2;
+    }
+    const jk::test::XScreen screen(argv[1]);
+    const auto shot = screen.open() ? screen.read() : std::nullopt;
+    if (!shot) {
+        std::fprintf(stderr, "screen_probe: cannot read the screen of %s\n", argv[1]);
+        return 1;
+    }
+    long lit = 0;
+    std::unordered_set<jk::core::Pixel> colours;
+    for (int y = 0; y < shot->height(); ++y)
+        for (int x = 0; x < shot->width(); ++x) {
+            const jk::core::Pixel p = shot->at(x, y) & 0xFFFFFF;
+            lit += p != jk::core::kBlack;
+            colours.insert(p);
+        }
+    std::printf("%d %d %ld %zu\n", shot->width(), shot->height(), lit, colours.size());
+    if (argc == 3 && !jk::core::savePng(*shot, argv[2])) {
+        std::fprintf(stderr, "screen_probe: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}

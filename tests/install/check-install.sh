@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Installs a build into a private DESTDIR for the prefix /usr and checks what a
+# Debian system would find there: the program, the hack's link, its settings page,
+# the manual, the desktop entries and the icons.
+#   check-install.sh <build-folder> <destdir>
+set -euo pipefail
+build=$1
+root=$2
+rm -rf "$root"
+DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+usr=$root/usr
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+expected=(
+  bin/jangleshanks
+  libexec/xscreensaver/jangleshanks
+  share/xscreensaver/config/jangleshanks.xml
+  share/man/man6/jangleshanks.6
+  share/applications/jangleshanks.desktop
+  share/applications/screensavers/jangleshanks.desktop
+)
+for size in 16 22 24 32 48 64 128 256; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/jangleshanks.png")
+done
+for file in "${expected[@]}"; do
+  [[ -e $usr/$file ]] || fail "$file is not installed"
+done
+# Nothing else: a stray test binary or library would ship in the package too.
+while IFS= read -r file; do
+  found=0
+  for want in "${expected[@]}"; do [[ $file == "$want" ]] && found=1; done
+  [[ $found == 1 ]] || fail "unexpected file $file"
+done < <(cd "$usr" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
+
+[[ -x $usr/bin/jangleshanks ]] || fail "bin/jangleshanks is not executable"
+link=$usr/libexec/xscreensaver/jangleshanks
+if [[ -L $link ]]; then
+  # Relative, so that it points into the same tree wherever that tree is unpacked.
+  [[ $(readlink "$link") == ../../bin/jangleshanks ]] || fail "the hack links to $(readlink "$link")"
+  [[ $("$link" --version) == "jangleshanks 1.0.0" ]] || fail "the hack's link does not run the program"
+else
+  fail "libexec/xscreensaver/jangleshanks is not a symbolic link"
+fi
+
+xml=$usr/share/xscreensaver/config/jangleshanks.xml
+if xmllint --noout "$xml"; then
+  [[ $(xmllint --xpath 'string(/screensaver/@name)' "$xml") == jangleshanks ]] || fail "the XML names another program"
+  [[ -n $(xmllint --xpath 'string(/screensaver/@_label)' "$xml") ]] || fail "the XML has no label"
+  [[ $(xmllint --xpath 'string(/screensaver/command/@arg)' "$xml") == --root ]] || fail "the XML's command is not --root"
+  [[ $(xmllint --xpath 'count(//option[starts-with(@arg-set, "--scale ")])' "$xml") -ge 2 ]] ||
+    fail "the XML offers no --scale choices"
+  [[ -n $(xmllint --xpath 'normalize-space(/screensaver/_description)' "$xml") ]] || fail "the XML has no description"
+  # Every value offered must be one the program takes.
+  while IFS= read -r arg; do
+    "$usr/bin/jangleshanks" $arg --version >/dev/null 2>&1 || fail "the program refuses the XML's '$arg'"
+  done < <(xmllint --xpath '//option/@arg-set' "$xml" | sed -n 's/.*arg-set="\([^"]*\)".*/\1/p')
+else
+  fail "the XML does not parse"
+fi
+
+for entry in share/applications/jangleshanks.desktop share/applications/screensavers/jangleshanks.desktop; do
+  desktop-file-validate "$usr/$entry" || fail "$entry does not validate"
+done
+grep -qx 'Exec=jangleshanks /c' "$usr/share/applications/jangleshanks.desktop" ||
+  fail "the setup entry does not open the setup dialog"
+grep -qx 'Exec=/usr/libexec/xscreensaver/jangleshanks --root' "$usr/share/applications/screensavers/jangleshanks.desktop" ||
+  fail "the saver entry does not run the installed hack"
+for entry in share/applications/jangleshanks.desktop share/applications/screensavers/jangleshanks.desktop; do
+  icon=$(sed -n 's/^Icon=//p' "$usr/$entry")
+  [[ -f $usr/share/icons/hicolor/48x48/apps/$icon.png ]] || fail "$entry names an icon the theme lacks: $icon"
+done
+
+man=$usr/share/man/man6/jangleshanks.6
+warnings=$(groff -man -ww -z "$man" 2>&1)
+[[ -z $warnings ]] || fail "the manual has roff warnings: $warnings"
+page=$(MANWIDTH=80 man -l "$man" 2>/dev/null)
+for section in NAME SYNOPSIS MODES OPTIONS SETTINGS FILES ENVIRONMENT SIGNALS "EXIT STATUS" EXAMPLES; do
+  grep -q "^$section" <<<"$page" || fail "the manual lacks its $section section"
+done
+grep -q 'XSECURELOCK_SAVER=/usr/libexec/xscreensaver/jangleshanks' <<<"$page" ||
+  fail "the manual does not name the installed hack"
+grep -q '@[A-Z_]*@' "$man" "$usr/share/applications/screensavers/jangleshanks.desktop" &&
+  fail "a generated file keeps an unreplaced @NAME@"
+
+# A PNG's width and height are the two big-endian words after its IHDR tag.
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$usr/share/icons/hicolor/${size}x${size}/apps/jangleshanks.png
+  [[ -f $icon ]] || continue
+  header=$(od -An -tx1 -N24 "$icon" | tr -d ' \n')
+  [[ ${header:0:16} == 89504e470d0a1a0a ]] || fail "$icon is not a PNG"
+  [[ $((16#${header:32:8})) == "$size" && $((16#${header:40:8})) == "$size" ]] || fail "$icon is not ${size}x${size}"
+done
+
+[[ $failures == 0 ]] || exit 1
+echo "install tree: ${#expected[@]} files as expected"
