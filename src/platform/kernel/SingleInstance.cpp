@@ -72,10 +72,12 @@ Holder askHolder(const sockaddr_un& address, socklen_t length)
 std::string lockName(std::string_view key)
 {
     std::string name = "jangleshanks/uid-" + std::to_string(::geteuid());
-    // The tests' copies run beside a real saver of the same user: they name a scope
-    // of their own so that neither refuses the other.
+#ifdef JK_LOCK_SCOPE_FROM_ENV
+    // The tests' copies run beside a real saver of the same user: in a test build they
+    // name a scope of their own so that neither refuses the other.
     if (const char* scope = std::getenv("JANGLESHANKS_LOCK_SCOPE"); scope != nullptr && scope[0] != '\0')
         name += "/scope-" + hex64(fnv1a(scope));
+#endif
     if (!key.empty()) {
         name += '/';
         if (name.size() + key.size() > kMaxName)

@@ -2,8 +2,8 @@
 // One copy of the program at a time: an abstract Unix socket whose name is made of
 // the program, the user and a key. It needs no folder, so every start of the same
 // user meets it whatever its environment, and the system frees the name when the
-// holder dies, however it dies. Only JANGLESHANKS_LOCK_SCOPE, which the tests set,
-// gives the name a part of its own.
+// holder dies, however it dies. Only in a test build does JANGLESHANKS_LOCK_SCOPE,
+// which the tests set, give the name a part of its own.
 
 #include <string>
 #include <string_view>
