@@ -66,12 +66,11 @@ const KeySpec& spec(Key key)
 
 /// Reads one key: the value as the service gives it, the empty fallback when it
 /// is present but empty, or nothing when the target keeps its value.
-std::optional<std::string> readValue(const std::filesystem::path& file, std::string_view name,
+std::optional<std::string> readValue(const kernel::Profile& profile, std::string_view name,
                                      std::string_view defaultValue,
                                      std::optional<std::string_view> emptyFallback)
 {
-    std::string value =
-        kernel::readProfileString(file, kSettingsSection, name, defaultValue, kValueBuffer);
+    std::string value = profile.readString(kSettingsSection, name, defaultValue, kValueBuffer);
     if (!value.empty())
         return value;
     if (emptyFallback)
@@ -109,10 +108,16 @@ std::int16_t sceneTicks(std::int16_t change)
 
 SaverSettings readSaverSettings(const std::filesystem::path& file)
 {
+    // One read and one parse of the file for all eleven keys.
+    return readSaverSettings(kernel::readProfile(file));
+}
+
+SaverSettings readSaverSettings(const kernel::Profile& profile)
+{
     SaverSettings out;
     for (Key key : kSaverOrder) {
         const KeySpec& k = spec(key);
-        std::optional<std::string> value = readValue(file, k.name, k.saverDefault, k.saverEmpty);
+        std::optional<std::string> value = readValue(profile, k.name, k.saverDefault, k.saverEmpty);
         if (!value)
             continue;
         if (!k.isNumber) {
@@ -150,9 +155,14 @@ SaverSettings readSaverSettings(const std::filesystem::path& file)
 
 SetupSettings readSetupSettings(const std::filesystem::path& file)
 {
+    return readSetupSettings(kernel::readProfile(file));
+}
+
+SetupSettings readSetupSettings(const kernel::Profile& profile)
+{
     SetupSettings out;
     for (const KeySpec& k : kKeys) {
-        std::optional<std::string> value = readValue(file, k.name, k.setupDefault, k.setupEmpty);
+        std::optional<std::string> value = readValue(profile, k.name, k.setupDefault, k.setupEmpty);
         if (!value)
             continue;
         if (!k.isNumber) {

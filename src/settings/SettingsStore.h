@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+namespace jk::kernel {
+class Profile;
+} // namespace jk::kernel
+
 namespace jk::settings {
 
 inline constexpr std::string_view kSettingsSection = "ScreenSaver.Jangleshanks";
@@ -47,6 +51,8 @@ struct SaverSettings {
 /// Reads the saver's settings (order Bounce, Change, MaxFlapper, ...). A key that
 /// does not convert is reported in errors and keeps its default; the rest are still read.
 SaverSettings readSaverSettings(const std::filesystem::path& file);
+/// The same from a settings file already read and parsed (the path form reads the file once).
+SaverSettings readSaverSettings(const kernel::Profile& profile);
 
 /// Ticks per scene from Change: (2-c)^2*300+250 in 16-bit wrap-around arithmetic.
 std::int16_t sceneTicks(std::int16_t change);
@@ -72,6 +78,8 @@ struct SetupSettings {
 
 /// Reads the setup dialog's settings; stops at the first conversion error.
 SetupSettings readSetupSettings(const std::filesystem::path& file);
+/// The same from a settings file already read and parsed (the path form reads the file once).
+SetupSettings readSetupSettings(const kernel::Profile& profile);
 
 /// Writes all eleven keys in order; a failed write is silent and leaves the old file whole.
 void writeSetupSettings(const std::filesystem::path& file, const SetupSettings& settings);

@@ -65,7 +65,31 @@ TEST(ProfileFile, ReadingOddFiles)
     for (const ReadCase& c : cases) {
         writeBytes(file, c.file);
         EXPECT_EQ(readProfileString(file, c.section, c.key, "dflt", kBuffer), c.expected) << c.name;
+        // The same bytes parsed from memory give the same value.
+        EXPECT_EQ(parseProfile(c.file).readString(c.section, c.key, "dflt", kBuffer), c.expected)
+            << c.name << " (from memory)";
     }
+}
+
+TEST(ProfileFile, AParsedFileAnswersEveryKeyWithoutReadingAgain)
+{
+    TempFolder temp;
+    const auto file = temp.path() / "test.ini";
+    writeBytes(file, "[S]\nA=1\nB=\n[T]\nA=2\n");
+    const Profile profile = readProfile(file);
+    std::filesystem::remove(file);
+    EXPECT_EQ(profile.find("S", "A"), std::optional<std::string_view>("1"));
+    EXPECT_EQ(profile.find("s", "b"), std::optional<std::string_view>(""));
+    EXPECT_EQ(profile.find("T", "A"), std::optional<std::string_view>("2"));
+    EXPECT_EQ(profile.find("S", "C"), std::nullopt);
+    EXPECT_EQ(profile.find("U", "A"), std::nullopt);
+    // A profile outlives the bytes it was parsed from.
+    const Profile copied = [] {
+        std::string bytes = "[S]\nK=kept\n";
+        return parseProfile(bytes);
+    }();
+    EXPECT_EQ(copied.readString("S", "K", "d", kBuffer), "kept");
+    EXPECT_EQ(Profile().readString("S", "K", "dflt", kBuffer), "dflt");
 }
 
 TEST(ProfileFile, BufferSizeCutsValuesAndDefaults)

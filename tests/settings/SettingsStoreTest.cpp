@@ -1,6 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "kernel/TempFolder.h"
+#include "platform/kernel/ProfileFile.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,35 @@ TEST_F(SettingsStore, SaverReportsEachBadNumberAndReadsOn)
     EXPECT_EQ(s.Backgrounds, 1);
     EXPECT_EQ(s.DeathNotice, 1);
     EXPECT_EQ(s.DeathNotice1, "Al");
+}
+
+// Both readers take the file read and parsed once: with the file gone after that
+// one read, every key still comes from it.
+TEST_F(SettingsStore, BothReadersWorkFromOneParsedFile)
+{
+    givenSection("Change=2\nMaxFlapper=$0C\nSaveBricks=1\nBounce=Ba\nDeathNotice2=Bones\n");
+    const kernel::Profile profile = kernel::readProfile(kReaderFileName);
+    std::filesystem::remove(m_temp.userFolder() / "Control.ini");
+
+    const SaverSettings saver = readSaverSettings(profile);
+    EXPECT_EQ(saver.Change, 2);
+    EXPECT_EQ(saver.MaxFlapper, 12);
+    EXPECT_EQ(saver.SaveBricks, 1);
+    EXPECT_EQ(saver.BounceLetters, "Ba");
+    EXPECT_EQ(saver.DeathNotice2, "Bones");
+
+    const SetupSettings setup = readSetupSettings(profile);
+    EXPECT_EQ(setup.change, 2);
+    EXPECT_EQ(setup.maxFlapper, 12);
+    EXPECT_TRUE(setup.saveBricksTicked);
+    EXPECT_TRUE(!setup.bounceTileSelected && setup.jogTileSelected);
+    EXPECT_EQ(setup.deathNotice2, "Bones");
+
+    // Parsed from memory, the same bytes read the same.
+    const SaverSettings fromMemory =
+        readSaverSettings(kernel::parseProfile("[ScreenSaver.Jangleshanks]\nChange=2\nMaxFlapper=$0C\n"));
+    EXPECT_EQ(fromMemory.Change, 2);
+    EXPECT_EQ(fromMemory.MaxFlapper, 12);
 }
 
 TEST(SceneTicks, SixteenBitArithmetic)

@@ -2,11 +2,46 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
-#include <string>
+#include <set>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// How program files are read and replaced. The settings file and the brick
+// layout file both go through here, so the rules hold for both:
+//
+// - Reading follows links, but opens only a regular file, and opens it without
+//   blocking: a FIFO, socket, device or folder under the file's name reads as
+//   "not a regular file" and is never opened at all.
+// - A file is never written in place. A replacement writes a temporary in the
+//   target's folder, syncs it, and renames it over the target, so a crash or a
+//   full disk leaves the old file or the new one, never a torn one. Two copies of
+//   the saver writing at once each rename a complete file; the last one wins.
+// - The temporary is an unnamed file (O_TMPFILE) that is given a name only when
+//   it is complete, just before the rename; a process killed while writing leaves
+//   nothing behind. Only where the folder's file system refuses unnamed files
+//   does the temporary get its name at once.
+// - Each temporary is named ".<target>.XXXXXX" and holds an exclusive lock for as
+//   long as its writer lives. Every replacement first removes the temporaries of
+//   its target that are ours (owned by this user, regular files), older than a
+//   moment and unlocked: their writers died. A locked one belongs to a copy that
+//   is still writing and is left alone.
+// - The target itself may be absent (it is created) or a regular file (it is
+//   replaced). A folder, device, FIFO or socket under its name is never renamed
+//   over, created through or written into.
+// - A link is followed only to an existing regular file in a folder this user
+//   owns, and the file it leads to is replaced (the link stays a link). A link to
+//   nothing is left as it is and nothing is written: replacing it with a regular
+//   file would cut the user's link. A link into someone else's folder, or to
+//   something that is not a regular file, is not written through either; for a
+//   saver run as root that could replace any file or a device node.
+// - Every refusal is said once on stderr; the old file stays as it was.
 
 namespace jk::kernel {
 
@@ -14,63 +49,153 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The file a write really replaces: a symlinked target is followed, so that a
-/// linked settings file stays linked.
-fs::path writeTarget(const fs::path& path)
+constexpr std::string_view kTemporaryLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTemporarySuffix = 6;
+// A named temporary exists for a moment before its writer locks it; one younger
+// than this is left alone even when unlocked.
+constexpr std::time_t kStaleAfterSeconds = 1;
+
+void closeQuietly(int& fd)
 {
-    std::error_code ec;
-    if (fs::is_symlink(path, ec)) {
-        fs::path real = fs::weakly_canonical(path, ec);
-        if (!ec)
-            return real;
-    }
-    return path;
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
 }
 
-/// Opens a fresh temporary beside the target; its mode follows the old file's
-/// (or the usual umask rule for a new file).
-int openTemporary(const fs::path& target, fs::path& temporary)
+std::string temporaryPrefix(const std::string& target)
 {
-    fs::path folder = target.parent_path();
-    std::string name(1, '.');  // built by appending: GCC 12 warns falsely on "." + string
-    name.append(target.filename().string()).append(".XXXXXX");
-    std::string pattern = (folder.empty() ? fs::path(".") : folder) / name;
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    temporary = pattern;
-    struct stat old{};
-    mode_t mode;
-    if (::stat(target.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-    return fd;
+    std::string prefix(1, '.');  // built by appending: GCC 12 warns falsely on "." + string
+    return prefix.append(target).append(1, '.');
 }
 
-/// Makes a rename durable; a folder that cannot be synced is not a failure of the write.
-void syncFolder(const fs::path& file)
+bool isTemporaryOf(std::string_view name, const std::string& prefix)
 {
-    fs::path folder = file.parent_path();
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
+    if (name.size() != prefix.size() + kTemporarySuffix || name.substr(0, prefix.size()) != prefix)
+        return false;
+    for (char c : name.substr(prefix.size())) {
+        if (kTemporaryLetters.find(c) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+std::string randomSuffix()
+{
+    std::array<unsigned char, kTemporarySuffix> bytes{};
+    if (::getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) != static_cast<ssize_t>(bytes.size())) {
+        auto seed = static_cast<std::uint64_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count()) ^ static_cast<std::uint64_t>(::getpid());
+        for (unsigned char& b : bytes) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
+            b = static_cast<unsigned char>(seed >> 56);
+        }
+    }
+    std::string suffix;
+    for (unsigned char b : bytes)
+        suffix += kTemporaryLetters[b % kTemporaryLetters.size()];
+    return suffix;
+}
+
+/// Removes the temporaries of target in the folder whose writers are gone (see the rules above).
+void removeStaleTemporaries(int folderFd, const std::string& target)
+{
+    int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return;
+    DIR* folder = ::fdopendir(listFd);
+    if (folder == nullptr) {
+        ::close(listFd);
+        return;
+    }
+    const std::string prefix = temporaryPrefix(target);
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name(entry->d_name);
+        if (!isTemporaryOf(name, prefix))
+            continue;
+        struct stat seen{};
+        if (::fstatat(folderFd, entry->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)
+            || seen.st_uid != ::geteuid() || now - seen.st_mtime < kStaleAfterSeconds)
+            continue;
+        int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened{};
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == seen.st_ino && opened.st_dev == seen.st_dev
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folderFd, entry->d_name, 0);
         ::close(fd);
     }
+    ::closedir(folder);
 }
 
-bool commit(const fs::path& temporary, const fs::path& target)
+/// The mode a replacement gets: the old file's, or the usual umask rule for a new file.
+mode_t replacementMode(int folderFd, const std::string& target)
 {
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
+    struct stat old{};
+    if (::fstatat(folderFd, target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+        return old.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+/// The file a replacement of path really replaces, or nothing when the rules above forbid it.
+std::optional<fs::path> replaceableTarget(const fs::path& path)
+{
+    if (path.empty() || !path.has_filename())
+        return std::nullopt;
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? std::optional<fs::path>(path) : std::nullopt;
+    if (S_ISREG(info.st_mode))
+        return path;
+    if (!S_ISLNK(info.st_mode)) {
+        warnOnce(path.string() + " is not a regular file: left as it is, not written");
+        return std::nullopt;
     }
-    syncFolder(target);
-    return true;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        warnOnce(path.string()
+                 + (errno == ENOENT ? " is a link to nothing: left as it is, not written"
+                                    : " is a link that cannot be followed: not written"));
+        return std::nullopt;
+    }
+    const fs::path resolved(real);
+    std::free(real);
+    struct stat target{};
+    if (::stat(resolved.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) {
+        warnOnce(path.string() + " links to something that is not a regular file: not written");
+        return std::nullopt;
+    }
+    struct stat folder{};
+    if (::stat(resolved.parent_path().c_str(), &folder) != 0 || folder.st_uid != ::geteuid()) {
+        warnOnce(path.string() + " links into a folder that is not yours: not written");
+        return std::nullopt;
+    }
+    return resolved;
+}
+
+/// Opens path for reading if it is a regular file, without blocking (see the rules above).
+ReadStatus openRegular(const fs::path& path, int& fd)
+{
+    fd = -1;
+    struct stat info{};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return (path.empty() || errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing
+                                                                      : ReadStatus::Unreadable;
+    if (!S_ISREG(info.st_mode))
+        return ReadStatus::NotRegular;
+    // O_NONBLOCK: should a FIFO take the file's place after the check, the open still returns.
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        closeQuietly(fd);
+        return ReadStatus::NotRegular;
+    }
+    return ReadStatus::Read;
 }
 
 } // namespace
@@ -81,52 +206,182 @@ bool fileExists(const fs::path& path)
     return fs::is_regular_file(path, ec);
 }
 
-bool writeFileAtomically(const fs::path& path, std::string_view bytes)
+void warnOnce(const std::string& line)
 {
-    if (path.empty() || !path.has_filename())
-        return false;
-    const fs::path target = writeTarget(path);
-    fs::path temporary;
-    int fd = openTemporary(target, temporary);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    while (ok && !bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    // One run writes the bricks at every brick scene's end and the settings key by
+    // key: a refusal is worth one line, not one per write.
+    static std::set<std::string> said;
+    if (said.insert(line).second)
+        std::fprintf(stderr, "jangleshanks: %s\n", line.c_str());
+}
+
+ReadStatus readRegularFile(const fs::path& path, std::string& bytes, std::uintmax_t maxSize)
+{
+    bytes.clear();
+    int fd = -1;
+    const ReadStatus status = openRegular(path, fd);
+    if (status != ReadStatus::Read)
+        return status;
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || static_cast<std::uintmax_t>(info.st_size) > maxSize) {
+        closeQuietly(fd);
+        return ReadStatus::TooLarge;
+    }
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    ReadStatus result = ReadStatus::Read;
+    for (;;) {
+        // One more byte than the size said, to notice a file that grew meanwhile.
+        if (got == bytes.size())
+            bytes.resize(got + 1 + got / 2);
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result = ReadStatus::Unreadable;
+            break;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+        if (got > maxSize) {
+            result = ReadStatus::TooLarge;
+            break;
+        }
+    }
+    ::close(fd);
+    bytes.resize(result == ReadStatus::Read ? got : 0);
+    return result;
+}
+
+ReadStatus probeReadable(const fs::path& path)
+{
+    int fd = -1;
+    const ReadStatus status = openRegular(path, fd);
+    closeQuietly(fd);
+    return status;
+}
+
+FileReplacement::FileReplacement(const fs::path& path, TemporaryKind kind)
+{
+    const std::optional<fs::path> target = replaceableTarget(path);
+    if (!target)
+        return;
+    const fs::path folder = target->has_parent_path() ? target->parent_path() : fs::path(".");
+    m_targetName = target->filename().string();
+    m_folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0)
+        return;
+    removeStaleTemporaries(m_folderFd, m_targetName);
+
+    if (kind == TemporaryKind::UnnamedFirst) {
+        m_fd = ::openat(m_folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        // Only a file system without unnamed files sends us to a named temporary;
+        // any other error (a full disk, no inodes, no permission) ends the write here.
+        if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            closeQuietly(m_folderFd);
+            return;
+        }
+    }
+    if (m_fd < 0) {
+        std::string pattern = (folder / temporaryPrefix(m_targetName)).string();
+        pattern.append(kTemporarySuffix, 'X');
+        m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (m_fd < 0) {
+            closeQuietly(m_folderFd);
+            return;
+        }
+        m_temporaryName = fs::path(pattern).filename().string();
+    }
+    // Held until the descriptor closes, by commit or by the writer's death.
+    if (::flock(m_fd, LOCK_EX) != 0 || ::fchmod(m_fd, replacementMode(m_folderFd, m_targetName)) != 0)
+        m_good = false;
+}
+
+FileReplacement::~FileReplacement()
+{
+    abandon();
+}
+
+void FileReplacement::abandon()
+{
+    if (!m_temporaryName.empty() && m_folderFd >= 0)
+        ::unlinkat(m_folderFd, m_temporaryName.c_str(), 0);
+    m_temporaryName.clear();
+    closeQuietly(m_fd);
+    closeQuietly(m_folderFd);
+}
+
+bool FileReplacement::write(std::string_view bytes)
+{
+    while (m_good && isOpen() && !bytes.empty()) {
+        const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
         if (written > 0)
             bytes.remove_prefix(static_cast<std::size_t>(written));
         else if (!(written < 0 && errno == EINTR))
-            ok = false;
+            m_good = false;
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    return m_good && isOpen();
+}
+
+bool FileReplacement::commit()
+{
+    bool ok = m_good && isOpen() && ::fsync(m_fd) == 0;
+    if (ok && m_temporaryName.empty()) {
+        // A name can only be added to an unnamed file, never put over an existing
+        // one: it gets a fresh temporary name, and the rename below replaces.
+        const std::string viaProc = "/proc/self/fd/" + std::to_string(m_fd);
+        ok = false;
+        for (int attempt = 0; attempt < 8 && !ok; ++attempt) {
+            const std::string name = temporaryPrefix(m_targetName) + randomSuffix();
+            int linked = ::linkat(AT_FDCWD, viaProc.c_str(), m_folderFd, name.c_str(), AT_SYMLINK_FOLLOW);
+            if (linked != 0 && errno == ENOENT)  // no /proc: the direct form needs privilege
+                linked = ::linkat(m_fd, "", m_folderFd, name.c_str(), AT_EMPTY_PATH);
+            if (linked == 0)
+                m_temporaryName = name;
+            else if (errno != EEXIST)
+                break;
+            ok = linked == 0;
+        }
+    }
+    // The target is looked at once more: what took its name meanwhile must be
+    // something a replacement may go over.
+    struct stat now{};
+    if (ok && ::fstatat(m_folderFd, m_targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && !S_ISREG(now.st_mode))
+        ok = false;
+    ok = ok && ::renameat(m_folderFd, m_temporaryName.c_str(), m_folderFd, m_targetName.c_str()) == 0;
     if (!ok) {
-        ::unlink(temporary.c_str());
+        abandon();
         return false;
     }
-    return commit(temporary, target);
+    m_temporaryName.clear();
+    // Makes the rename durable; a folder that cannot be synced is not a failure of the write.
+    ::fsync(m_folderFd);
+    abandon();
+    return true;
+}
+
+bool writeFileAtomically(const fs::path& path, std::string_view bytes)
+{
+    FileReplacement replacement(path);
+    return replacement.write(bytes) && replacement.commit();
 }
 
 TBinFileStream::TBinFileStream(const fs::path& path, Mode mode) : m_mode(mode)
 {
     if (mode == Mode::Read) {
-        // Only a regular file is a program file; a folder or a device opens as nothing.
-        if (!fileExists(path))
+        int fd = -1;
+        if (openRegular(path, fd) != ReadStatus::Read)
             return;
-        m_file = std::fopen(path.c_str(), "rb");
+        m_file = ::fdopen(fd, "rb");
+        if (m_file == nullptr)
+            ::close(fd);
         return;
     }
-    if (path.empty() || !path.has_filename())
-        return;
-    m_target = writeTarget(path);
-    int fd = openTemporary(m_target, m_temporary);
-    if (fd < 0)
-        return;
-    m_file = ::fdopen(fd, "wb");
-    if (m_file == nullptr) {
-        ::close(fd);
-        ::unlink(m_temporary.c_str());
-    }
+    m_replacement.emplace(path);
+    if (!m_replacement->isOpen())
+        m_replacement.reset();
 }
 
 TBinFileStream::~TBinFileStream()
@@ -135,11 +390,16 @@ TBinFileStream::~TBinFileStream()
         close();
 }
 
+bool TBinFileStream::isOpen() const
+{
+    return m_file != nullptr || m_replacement.has_value();
+}
+
 std::int32_t TBinFileStream::ReadLong()
 {
     std::array<unsigned char, 4> bytes{};
     std::size_t got = 0;
-    if (m_file != nullptr && m_mode == Mode::Read)
+    if (m_file != nullptr)
         got = std::fread(bytes.data(), 1, bytes.size(), m_file);
     m_bytesRead += got;
     if (got < bytes.size())
@@ -151,33 +411,28 @@ std::int32_t TBinFileStream::ReadLong()
 
 void TBinFileStream::WriteLong(std::int32_t value)
 {
-    if (m_file == nullptr || m_mode != Mode::Create) {
+    if (!m_replacement) {
         m_good = false;
         return;
     }
     const auto bits = static_cast<std::uint32_t>(value);
-    const std::array<unsigned char, 4> bytes{
-        static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-        static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
-        m_good = false;
+    for (int shift = 0; shift < 32; shift += 8)
+        m_pending += static_cast<char>(static_cast<unsigned char>(bits >> shift));
 }
 
 bool TBinFileStream::close()
 {
-    if (m_file == nullptr)
-        return false;
-    std::FILE* file = m_file;
-    m_file = nullptr;
-    if (m_mode == Mode::Read)
+    if (m_file != nullptr) {
+        std::FILE* file = m_file;
+        m_file = nullptr;
         return std::fclose(file) == 0;
-    bool ok = m_good && std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
-    ok = (std::fclose(file) == 0) && ok;
-    if (!ok) {
-        ::unlink(m_temporary.c_str());
-        return false;
     }
-    return commit(m_temporary, m_target);
+    if (!m_replacement)
+        return false;
+    const bool ok = m_good && m_replacement->write(m_pending) && m_replacement->commit();
+    m_replacement.reset();
+    m_pending.clear();
+    return ok;
 }
 
 } // namespace jk::kernel

@@ -4,8 +4,6 @@
 #include "platform/kernel/UserFolder.h"
 
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -121,26 +119,19 @@ std::vector<Line> splitLines(std::string_view content)
     return lines;
 }
 
-enum class FileState { Missing, Read, Unreadable };
-
-FileState readWholeFile(const fs::path& path, std::string& content)
+std::string tooLargeLine(const fs::path& path)
 {
-    std::error_code ec;
-    fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status))
-        return FileState::Missing;
-    if (!fs::is_regular_file(status))
-        return FileState::Unreadable;
-    std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > kMaxFileSize)
-        return FileState::Unreadable;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return FileState::Unreadable;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad() || content.size() > kMaxFileSize)
-        return FileState::Unreadable;
-    return FileState::Read;
+    return path.string() + " is larger than 16 MiB: not a settings file, skipped (defaults used, "
+           "never rewritten)";
+}
+
+/// The file's bytes, or why not. Too large a file is said once on stderr.
+ReadStatus readSettingsBytes(const fs::path& path, std::string& content)
+{
+    const ReadStatus status = readRegularFile(path, content, kMaxFileSize);
+    if (status == ReadStatus::TooLarge)
+        warnOnce(tooLargeLine(path));
+    return status;
 }
 
 std::string_view withoutByteOrderMark(std::string_view content)
@@ -207,24 +198,74 @@ fs::path settingsFile()
 std::string readProfileString(const fs::path& file, std::string_view section, std::string_view key,
                               std::string_view defaultValue, std::size_t bufferSize)
 {
-    std::string content;
-    fs::path path = resolveProfilePath(file);
-    if (path.empty() || readWholeFile(path, content) != FileState::Read)
-        return cut(defaultValue, bufferSize);
-    const std::vector<Line> lines = splitLines(withoutByteOrderMark(content));
-    std::optional<std::size_t> header = findSection(lines, section);
-    if (!header)
-        return cut(defaultValue, bufferSize);
-    for (std::size_t i = *header + 1; i < lines.size(); ++i) {
-        Parsed p = classify(lines[i].text);
-        if (p.kind == LineKind::Section)
-            break;
-        if (p.kind == LineKind::Key && sameName(p.name, key)) {
-            std::string_view value = p.value.substr(0, p.value.find('\0'));
-            return cut(value, bufferSize);
+    return readProfile(file).readString(section, key, defaultValue, bufferSize);
+}
+
+std::string_view Profile::text(std::size_t at, std::size_t size) const
+{
+    return std::string_view(m_bytes).substr(at, size);
+}
+
+std::optional<std::string_view> Profile::find(std::string_view section, std::string_view key) const
+{
+    // The first header of the section counts, and in it the first line of the key.
+    std::size_t i = 0;
+    while (i < m_entries.size()
+           && !(m_entries[i].isSection
+                && sameName(text(m_entries[i].nameAt, m_entries[i].nameSize), section)))
+        ++i;
+    for (++i; i < m_entries.size() && !m_entries[i].isSection; ++i) {
+        const Entry& e = m_entries[i];
+        if (sameName(text(e.nameAt, e.nameSize), key)) {
+            std::string_view value = text(e.valueAt, e.valueSize);
+            return value.substr(0, value.find('\0'));
         }
     }
-    return cut(defaultValue, bufferSize);
+    return std::nullopt;
+}
+
+std::string Profile::readString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue, std::size_t bufferSize) const
+{
+    return cut(find(section, key).value_or(defaultValue), bufferSize);
+}
+
+Profile parseOwnedProfile(std::string bytes);
+
+Profile parseOwnedProfile(std::string bytes)
+{
+    Profile profile;
+    profile.m_bytes = std::move(bytes);
+    const std::string_view all(profile.m_bytes);
+    const std::string_view content = withoutByteOrderMark(all);
+    auto offset = [&](std::string_view part) {
+        return static_cast<std::size_t>(part.data() - all.data());
+    };
+    for (const Line& line : splitLines(content)) {
+        Parsed p = classify(line.text);
+        if (p.kind == LineKind::Other)
+            continue;
+        // Lines in no section are never found, so they need no entry.
+        if (p.kind == LineKind::Key && profile.m_entries.empty())
+            continue;
+        profile.m_entries.push_back({p.kind == LineKind::Section, offset(p.name), p.name.size(),
+                                     p.kind == LineKind::Key ? offset(p.value) : 0, p.value.size()});
+    }
+    return profile;
+}
+
+Profile parseProfile(std::string_view bytes)
+{
+    return parseOwnedProfile(std::string(bytes));
+}
+
+Profile readProfile(const fs::path& file)
+{
+    std::string content;
+    const fs::path path = resolveProfilePath(file);
+    if (path.empty() || readSettingsBytes(path, content) != ReadStatus::Read)
+        return {};
+    return parseOwnedProfile(std::move(content));
 }
 
 bool writeProfileString(const fs::path& file, std::string_view section, std::string_view key,
@@ -240,8 +281,11 @@ bool writeProfileString(const fs::path& file, std::string_view section, std::str
     const fs::path path = resolveProfilePath(file);
     if (path.empty())
         return false;
+    // Only a settings file that could be read whole (or is absent) is rewritten:
+    // rewriting one we could not read would lose its other lines.
     std::string old;
-    if (readWholeFile(path, old) == FileState::Unreadable)
+    const ReadStatus status = readSettingsBytes(path, old);
+    if (status != ReadStatus::Read && status != ReadStatus::Missing)
         return false;
 
     const bool hasMark = std::string_view(old).substr(0, kByteOrderMark.size()) == kByteOrderMark;

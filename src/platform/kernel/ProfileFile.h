@@ -5,10 +5,40 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace jk::kernel {
+
+/// A settings file's bytes split into sections and keys once, so a reader that
+/// looks up many keys reads and parses the file only one time.
+class Profile {
+public:
+    /// The value of key in section as the service hands it out (up to a first NUL), if present.
+    std::optional<std::string_view> find(std::string_view section, std::string_view key) const;
+    /// The value of key in section, else defaultValue; at most bufferSize-1 characters.
+    std::string readString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue, std::size_t bufferSize) const;
+
+private:
+    friend Profile parseOwnedProfile(std::string bytes);
+    struct Entry {
+        bool isSection = false;
+        std::size_t nameAt = 0, nameSize = 0, valueAt = 0, valueSize = 0;
+    };
+    std::string_view text(std::size_t at, std::size_t size) const;
+
+    std::string m_bytes;
+    std::vector<Entry> m_entries;  ///< headers and key lines, in file order
+};
+
+/// Parses a settings file's bytes held in memory (the reading rules of ProfileFile.cpp).
+Profile parseProfile(std::string_view bytes);
+/// Reads and parses the file once; a missing, unreadable or oversized file gives an
+/// empty profile (every key absent), an oversized one with a line on stderr.
+Profile readProfile(const std::filesystem::path& file);
 
 /// The value of key in section, else defaultValue; at most bufferSize-1 characters.
 std::string readProfileString(const std::filesystem::path& file, std::string_view section,
