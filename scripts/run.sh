@@ -2,7 +2,8 @@
 # Set up, build the Release program and run the saver with the given arguments.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$top/scripts/setup.sh"
+# The commands this script runs itself, checked by the set-up with the lists' own.
+"$top/scripts/setup.sh" cmake ninja c++
 cmake -S "$top" -B "$top/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DJK_BUILD_TESTS=OFF -DJK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$top/build/release" --target jangleshanks

@@ -3,7 +3,8 @@
 # start a private Xvfb for the tests that need a real window, and run every test.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$top/scripts/setup.sh"
+# The test list on top of the saver's, and the commands this script runs itself.
+"$top/scripts/setup.sh" --tests cmake ninja c++ ctest Xvfb xwininfo
 build="$top/build/test"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJK_SANITIZE=ON >/dev/null
 cmake --build "$build"
@@ -18,14 +19,17 @@ done
 Xvfb "$display" -screen 0 1280x720x24 -noreset -nolisten tcp >"$build/xvfb.log" 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
+xvfb_up=""
 for _ in $(seq 100); do
-  DISPLAY=$display xwininfo -root >/dev/null 2>&1 && break
+  if DISPLAY=$display xwininfo -root >/dev/null 2>&1; then xvfb_up=1; break; fi
   sleep 0.05
 done
+[[ -n "$xvfb_up" ]] || { echo "jangleshanks tests: Xvfb did not start on $display (see $build/xvfb.log)" >&2; exit 1; }
 
 export JK_TEST_DISPLAY=$display
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# CTEST_PARALLEL_LEVEL caps the tests run at once on a shared machine.
+ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@"

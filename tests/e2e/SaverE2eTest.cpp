@@ -4,7 +4,7 @@
 
 #include "SaverProcess.h"
 #include "kernel/TempFolder.h"
-#include "platform/core/Png.h"
+#include "support/XScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -179,8 +179,7 @@ TEST_F(SaverE2e, BrickPlayWithARealMouseMovesABrickAndTheLayoutSurvivesARestart)
     // new place, and ending at once writes the same layout back.
     SaverProcess again(sandbox, display);
     ASSERT_TRUE(again.waitForWindow(kStartLimit)) << again.stderrText();
-    const auto shotPath = sandbox.path() / "shot.png";
-    onDisplay(display, "import -window root " + shotPath.string());
+    const auto shot = jk::test::XScreen(display).read();
     onDisplay(display, "xdotool key space");
     EXPECT_EQ(again.waitExit(kEndLimit), 1) << again.stderrText();
     EXPECT_EQ(testing::readBytes(brickFile).size(), 588u);
@@ -191,9 +190,6 @@ TEST_F(SaverE2e, BrickPlayWithARealMouseMovesABrickAndTheLayoutSurvivesARestart)
         EXPECT_EQ(rewritten[i].y, saved[i].y) << "record " << i;
     }
 
-    const std::string png = testing::readBytes(shotPath);
-    const auto shot = core::loadPng(
-        std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
     ASSERT_TRUE(shot.has_value()) << "no screenshot";
     ASSERT_GE(shot->width(), 560);
     ASSERT_GE(shot->height(), 460);

@@ -3,8 +3,8 @@
 // xdotool reaches it. Without the variable these tests skip.
 
 #include "ScriptForm.h"
-#include "ScreenReader.h"
 #include "platform/sdl/SdlHost.h"
+#include "support/XScreen.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ protected:
         if (!display || !*display) GTEST_SKIP() << "JK_TEST_DISPLAY is not set";
         m_display = display;
         setenv("DISPLAY", display, 1);
-        m_screen = std::make_unique<ScreenReader>(m_display);
+        m_screen = std::make_unique<jk::test::XScreen>(m_display);
         ASSERT_TRUE(m_screen->open());
     }
     core::Pixel screenPixel(int x, int y) { return m_screen->pixel(x, y); }
@@ -48,7 +48,7 @@ protected:
     }
 
     std::string m_display;
-    std::unique_ptr<ScreenReader> m_screen;
+    std::unique_ptr<jk::test::XScreen> m_screen;
 };
 
 TEST_F(SdlDisplay, AFullScreenFormCoversTheScreenAndShowsTheBitmap) {
