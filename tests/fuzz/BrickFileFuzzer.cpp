@@ -1,7 +1,7 @@
 // The brick layout file over any bytes, read as a brick scene reads it: the
 // scene gets the layout (each field's low 16 bits) or, for a short file, the
-// random stacks, never a fault. The bricks are then drawn, picked, carried and
-// dropped at the file's positions and a frame with the held outline is made, so
+// random stacks, never a fault. The bricks are then drawn, one is picked, carried
+// and dropped at the file's positions and a frame with its outline is made, so
 // that wild positions and kinds go through every step that uses them.
 #include "FuzzSupport.h"
 
@@ -16,7 +16,6 @@
 #include "scenery/PropLayout.h"
 
 #include <cstdint>
-#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,7 +31,6 @@ namespace scene = jk::scene;
 constexpr int kScreenWidth = 64;
 constexpr int kScreenHeight = 48;
 constexpr int kSavedRecords = 49;
-constexpr std::size_t kMostMoves = 4;
 
 using Pictures = std::map<std::string, core::Bitmap, std::less<>>;
 
@@ -97,14 +95,6 @@ std::int16_t low16(std::int32_t value)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)));
 }
 
-std::uint64_t hashOf(std::string_view bytes)
-{
-    std::uint64_t h = 1469598103934665603ull;
-    for (char c : bytes)
-        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return h;
-}
-
 struct Fixture {
     jk::fuzz::ScratchFolder folder;
     core::FontLibrary fonts;
@@ -134,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes = jk::fuzz::bytesOf(data, size);
     Fixture& f = fixture();
-    FuzzSaverWindow window(f.pictures, f.fonts, f.folder.put("flyshank.dat", bytes), hashOf(bytes));
+    FuzzSaverWindow window(f.pictures, f.fonts, f.folder.put("flyshank.dat", bytes), jk::fuzz::hashOf(bytes));
 
     scene::SceneState& s = window.state();
     s.SaveBricks = true;
@@ -163,11 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     jk::scenery::subDrawProps(window);
 
-    // The bytes after the records (which the reader ignores) script the play: each five
-    // bytes name a record to pick just inside its corner and a point to carry it to.
-    // A few moves reach every rule of the play; more would only slow the search.
-    const std::size_t playEnd = std::min(size, jk::scenery::kBrickFileBytes + 5 * kMostMoves);
-    for (std::size_t at = jk::scenery::kBrickFileBytes; at + 5 <= playEnd; at += 5) {
+    // The bytes after the records, which the reader ignores, script one move of the play:
+    // a record to pick just inside its corner and a point to carry it to and drop it at.
+    // One move reaches every rule of the play; each further drop only redraws the same.
+    if (size >= jk::scenery::kBrickFileBytes + 5) {
+        const std::size_t at = jk::scenery::kBrickFileBytes;
         const int record = static_cast<unsigned char>(bytes[at]) % kSavedRecords;
         const auto x = static_cast<std::int16_t>(s.PropX[record] + 1);
         const auto y = static_cast<std::int16_t>(s.PropY[record] + 1);
@@ -175,10 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int16_t toX = low16(littleEndian32(bytes, at + 1) & 0xFFFF);
         const std::int16_t toY = low16(littleEndian32(bytes, at + 1) >> 16);
         jk::scenery::brickCarry(window, toX, toY);
-        jk::engine::subControlSkeleton(window);
+        jk::engine::subControlSkeleton(window);  // the frame with the held outline
         jk::scenery::brickDrop(window, toX, toY);
+    } else {
+        jk::engine::subControlSkeleton(window);
     }
-    jk::engine::subControlSkeleton(window);
 
     // What the scene saves is what the next brick scene reads back.
     const std::filesystem::path saved = f.folder.path() / "saved.dat";

@@ -30,6 +30,15 @@ inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size)
     return {reinterpret_cast<const char*>(data), size};
 }
 
+/// A 64-bit FNV-1a hash: a seed or a choice that follows the input and nothing else.
+inline std::uint64_t hashOf(std::string_view bytes)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (char c : bytes)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
 /// A folder of its own for one fuzz process, in /dev/shm when there is one (no disk
 /// writes for millions of inputs), removed at exit.
 class ScratchFolder {

@@ -1,9 +1,10 @@
-// The settings file over any bytes, read by both readers: the saver's and the
-// setup dialog's. Neither may fault or let a conversion error escape, each value
-// keeps its reader's limits, and what the setup dialog's OK writes back reads
-// back as the same controls.
+// The settings file over any bytes, parsed once and read by both readers: the
+// saver's and the setup dialog's. Neither may fault or let a conversion error
+// escape, each value keeps its reader's limits, and what the setup dialog's OK
+// writes back into the file reads back as the same controls.
 #include "FuzzSupport.h"
 
+#include "platform/kernel/ProfileFile.h"
 #include "settings/SettingsStore.h"
 
 #include <cstdint>
@@ -84,16 +85,26 @@ jk::fuzz::ScratchFolder& folder()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::filesystem::path file = folder().put("Control.ini", jk::fuzz::bytesOf(data, size));
+    const std::string_view bytes = jk::fuzz::bytesOf(data, size);
+    const jk::kernel::Profile profile = jk::kernel::parseProfile(bytes);
+    for (std::string_view key : {"Change", "Bounce", "DeathNotice1"}) {
+        if (const auto value = profile.find(settings::kSettingsSection, key)) {
+            check(value->find('\0') == std::string_view::npos, "a value ends at its first NUL");
+            check(value->empty() || (value->front() != ' ' && value->front() != '\t'
+                                     && value->back() != ' ' && value->back() != '\t'),
+                  "a value is trimmed of blanks and tabs");
+        }
+    }
 
-    checkSaver(settings::readSaverSettings(file));
-    const settings::SetupSettings setup = settings::readSetupSettings(file);
+    checkSaver(settings::readSaverSettings(profile));
+    const settings::SetupSettings setup = settings::readSetupSettings(profile);
     checkSetup(setup);
 
     // OK rewrites the same file; a dialog that read every key must find them again. The
-    // eleven atomic writes cost more than all the reading, so one input in eight (by its
-    // last byte, so a kept input always does the same) takes this path.
-    if (!setup.error && (size == 0 || data[size - 1] % 8 == 0)) {
+    // eleven atomic writes cost far more than the reading, so one input in sixteen (by
+    // its hash, so a kept input always does the same) takes this path.
+    if (!setup.error && jk::fuzz::hashOf(bytes) % 16 == 0) {
+        const std::filesystem::path file = folder().put("Control.ini", bytes);
         settings::writeSetupSettings(file, setup);
         check(sameControls(setup, settings::readSetupSettings(file)),
               "the controls OK wrote read back the same");
