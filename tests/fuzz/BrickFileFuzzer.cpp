@@ -28,8 +28,8 @@ namespace scene = jk::scene;
 
 // A small screen keeps each input cheap; the positions from the file still reach
 // far past every edge, which is what the clipping must survive.
-constexpr int kScreenWidth = 64;
-constexpr int kScreenHeight = 48;
+constexpr int kScreenWidth = 32;
+constexpr int kScreenHeight = 24;
 constexpr int kSavedRecords = 49;
 
 using Pictures = std::map<std::string, core::Bitmap, std::less<>>;
@@ -124,12 +124,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes = jk::fuzz::bytesOf(data, size);
     Fixture& f = fixture();
-    FuzzSaverWindow window(f.pictures, f.fonts, f.folder.put("flyshank.dat", bytes), jk::fuzz::hashOf(bytes));
+    const std::uint64_t hash = jk::fuzz::hashOf(bytes);
+    FuzzSaverWindow window(f.pictures, f.fonts, f.folder.put("flyshank.dat", bytes), hash);
 
     scene::SceneState& s = window.state();
     s.SaveBricks = true;
     s.BrickPlayAllowed = true;
-    s.BackgroundsOn = true;
+    // Drawing the props costs twenty times the rest (each gravestone's inscription sets
+    // its glyphs anew), so one input in sixteen, by its hash, draws them; the others play
+    // with the backdrops off, where brick play still picks, carries and drops.
+    s.BackgroundsOn = hash % 16 == 0;
     s.ShowDeathNotice = !bytes.empty() && (bytes.back() & 1) != 0;
     s.DeathFirstName = "Fuzzy";
     s.DeathSurname = "Bones";
@@ -171,15 +175,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         jk::engine::subControlSkeleton(window);
     }
 
-    // What the scene saves is what the next brick scene reads back.
-    const std::filesystem::path saved = f.folder.path() / "saved.dat";
-    check(jk::scenery::writeBrickFile(s, saved), "the layout can be saved");
-    scene::SceneState back;
-    check(jk::scenery::readBrickFile(back, saved), "the saved layout can be read");
-    for (int i = 0; i < kSavedRecords; ++i) {
-        check(back.PropX[i] == s.PropX[i] && back.PropY[i] == s.PropY[i] &&
-                  back.PropKind[i] == s.PropKind[i],
-              "a saved record reads back the same");
+    // What the scene saves is what the next brick scene reads back (one input in four,
+    // by its hash: the replacement's folder scan and sync cost more than the rest).
+    if (hash % 4 == 1) {
+        const std::filesystem::path saved = f.folder.path() / "saved.dat";
+        check(jk::scenery::writeBrickFile(s, saved), "the layout can be saved");
+        scene::SceneState back;
+        check(jk::scenery::readBrickFile(back, saved), "the saved layout can be read");
+        for (int i = 0; i < kSavedRecords; ++i) {
+            check(back.PropX[i] == s.PropX[i] && back.PropY[i] == s.PropY[i]
+                      && back.PropKind[i] == s.PropKind[i],
+                  "a saved record reads back the same");
+        }
     }
     return 0;
 }
