@@ -37,11 +37,18 @@ for name in "${names[@]}"; do
   pids+=($!)
 done
 
+passed=0
 failed=0
 for i in "${!names[@]}"; do
   name=${names[$i]}
   log="$work/$name.log"
-  if wait "${pids[$i]}"; then verdict=ok; else verdict=FAILED; failed=1; fi
+  if wait "${pids[$i]}"; then
+    verdict=ok
+    passed=$((passed + 1))
+  else
+    verdict=FAILED
+    failed=$((failed + 1))
+  fi
   inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   rate=$(sed -n "s/^stat::average_exec_per_sec: *//p" "$log" | tail -n 1)
   echo "fuzz $name: ${inputs:-?} inputs, ${rate:-?} exec/s, $verdict"
@@ -50,4 +57,5 @@ for i in "${!names[@]}"; do
     tail -n 60 "$log" >&2
   fi
 done
-exit "$failed"
+echo "fuzz: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]
