@@ -10,11 +10,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJK_SANI
 cmake --build "$build"
 
 # A display number nobody else uses, so that a developer's own X server is untouched.
-display=""
-for n in $(seq 90 140); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=":$n"; break; fi
-done
-[[ -n "$display" ]] || { echo "jangleshanks tests: no free X display number" >&2; exit 1; }
+display=$("$top/scripts/free-display.sh")
 # -noreset keeps the server (and the pointer) as it is when the last client leaves.
 Xvfb "$display" -screen 0 1280x720x24 -noreset -nolisten tcp >"$build/xvfb.log" 2>&1 &
 xvfb_pid=$!

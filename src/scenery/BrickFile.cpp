@@ -55,8 +55,18 @@ bool writeBrickFile(const scene::SceneState& s, const std::filesystem::path& fil
     // made as the settings make it, private to the user.
     if (file.has_parent_path()) kernel::ensureFolder(file.parent_path());
 
+    // A layout file that exists but cannot be opened for reading (no permission) may
+    // hold an arrangement we never saw: a fresh layout is not written over it. One
+    // that opens but is short held no layout (its scenes got the random stacks), so
+    // replacing it loses nothing. What is no regular file is the replacement's to refuse.
+    if (kernel::probeReadable(file) == kernel::ReadStatus::Unreadable) {
+        kernel::warnOnce(file.string() + " cannot be read: the arrangement in it is kept, not overwritten");
+        return false;
+    }
+
     // The stream writes a temporary beside the file and renames it over the old one
-    // on a clean close, so a failed write leaves the old layout whole.
+    // on a clean close, so a failed write leaves the old layout whole; links and
+    // special files under the name are handled by the kernel's replacement rules.
     kernel::TBinFileStream stream(file, kernel::TBinFileStream::Mode::Create);
     if (!stream.isOpen()) return false;
     for (int i = 0; i < kSavedRecords; ++i) {

@@ -71,6 +71,31 @@ TEST(ProfileFile, ReadingOddFiles)
     }
 }
 
+// A file past 16 MiB is no settings file: it is neither read nor rewritten, and a
+// run says so once on stderr however often it looks.
+TEST(ProfileFile, AFileSkippedForItsSizeSaysSo)
+{
+    TempFolder temp;
+    const auto file = temp.path() / "big.ini";
+    writeBytes(file, "[S]\nK=v\n");
+    std::filesystem::resize_file(file, (16u << 20) + 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(readProfileString(file, "S", "K", "d", kBuffer), "d");
+    EXPECT_EQ(readProfile(file).find("S", "K"), std::nullopt);
+    EXPECT_FALSE(writeProfileString(file, "S", "K", "w"));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "jangleshanks: " + file.string()
+                        + " is larger than 16 MiB: not a settings file, skipped (defaults used, "
+                          "never rewritten)\n");
+    EXPECT_EQ(std::filesystem::file_size(file), (16u << 20) + 1);
+
+    // Exactly at the limit it is still read.
+    std::filesystem::resize_file(file, 16u << 20);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(readProfileString(file, "S", "K", "d", kBuffer), "v");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(ProfileFile, AParsedFileAnswersEveryKeyWithoutReadingAgain)
 {
     TempFolder temp;

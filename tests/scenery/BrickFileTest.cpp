@@ -10,6 +10,8 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,6 +158,74 @@ TEST(BrickFile, FailedWriteKeepsTheOldFileWhole) {
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path())) ++entries;
     EXPECT_EQ(entries, 1u) << "no temporary left behind";
+}
+
+/// Runs body in a child as a plain user (dropping root's rights to read anything);
+/// the child's result, or nullopt when no plain user can be had.
+template <typename Body>
+std::optional<bool> asPlainUser(const std::filesystem::path& ownFolder, Body body) {
+    const uid_t plain = ::geteuid() == 0 ? 65534 : ::geteuid();
+    if (::geteuid() == 0 && ::chown(ownFolder.c_str(), plain, plain) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(plain) != 0 || ::setuid(plain) != 0)) ::_exit(2);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 2) return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
+
+// A layout file that exists but cannot be opened for reading gave this run the
+// random stacks; writing them over it would lose the arrangement it holds.
+TEST(BrickFile, AFileThatCannotBeReadIsNotOverwritten) {
+    testing::TempFolder folder;
+    const auto own = folder.path() / "own";
+    std::filesystem::create_directory(own);
+    ::chmod(folder.path().c_str(), 0711);  // the plain user passes through to its own folder
+    const auto file = own / "flyshank.dat";
+    ASSERT_TRUE(writeBrickFile(layout(4), file));
+    const Bytes before = readAll(file);
+    if (::geteuid() == 0) ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    ::chmod(file.c_str(), 0200);  // the owner may write it but not read it
+
+    const std::optional<bool> result = asPlainUser(own, [&] {
+        scene::SceneState s = layout(1);
+        const bool read = readBrickFile(s, file);
+        const bool written = writeBrickFile(layout(8), file);
+        return !read && !written && s.PropX[0] == layout(1).PropX[0];
+    });
+    if (!result) GTEST_SKIP() << "no plain user to drop to";
+    EXPECT_TRUE(*result) << "neither read nor written";
+    ::chmod(file.c_str(), 0600);
+    EXPECT_EQ(readAll(file), before);
+}
+
+// A short or emptied file held no layout worth keeping (its scene got the random
+// stacks), so the next write replaces it with a whole one.
+TEST(BrickFile, AShortFileIsReplacedByAWholeLayout) {
+    testing::TempFolder folder;
+    const auto file = folder.path() / "flyshank.dat";
+    for (std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{587}}) {
+        writeAll(file, Bytes(size, 0x7F));
+        scene::SceneState s = layout(2);
+        EXPECT_FALSE(readBrickFile(s, file)) << size;
+        EXPECT_EQ(s.PropX[3], layout(2).PropX[3]) << size;
+        ASSERT_TRUE(writeBrickFile(layout(6), file)) << size;
+        EXPECT_EQ(readAll(file).size(), 588u) << size;
+    }
+}
+
+// A FIFO under the layout's name neither blocks the saver nor is replaced.
+TEST(BrickFile, AFifoUnderItsNameIsLeftAlone) {
+    testing::TempFolder folder;
+    const auto file = folder.path() / "flyshank.dat";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    scene::SceneState s = layout(2);
+    EXPECT_FALSE(readBrickFile(s, file));
+    EXPECT_FALSE(writeBrickFile(layout(6), file));
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace jk::settings {
@@ -248,6 +250,29 @@ TEST_F(SettingsStore, BothReadersWorkFromOneParsedFile)
         readSaverSettings(kernel::parseProfile("[ScreenSaver.Jangleshanks]\nChange=2\nMaxFlapper=$0C\n"));
     EXPECT_EQ(fromMemory.Change, 2);
     EXPECT_EQ(fromMemory.MaxFlapper, 12);
+}
+
+// A FIFO, a folder or a link to nothing under the settings file's name: both
+// readers take their defaults at once (no wait for a writer) and OK writes nothing.
+TEST_F(SettingsStore, SpecialFilesUnderTheNameGiveDefaultsAndAreNotReplaced)
+{
+    const auto file = m_temp.userFolder() / "Control.ini";
+    const std::vector<std::pair<const char*, std::function<void()>>> cases{
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"folder", [&] { std::filesystem::create_directory(file); }},
+        {"dangling link", [&] { std::filesystem::create_symlink("gone.ini", file); }},
+    };
+    for (const auto& [name, make] : cases) {
+        std::filesystem::remove_all(m_temp.userFolder());
+        std::filesystem::create_directories(m_temp.userFolder());
+        make();
+        const auto kind = std::filesystem::symlink_status(file).type();
+        EXPECT_EQ(readSaverSettings(kReaderFileName).MaxFlapper, 12) << name;
+        EXPECT_EQ(readSetupSettings(kReaderFileName).maxFlapper, 12) << name;
+        writeSetupSettings(writerPath(), SetupSettings{});
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), kind) << name;
+        EXPECT_EQ(testing::entryCount(m_temp.userFolder()), 1u) << name;
+    }
 }
 
 TEST(SceneTicks, SixteenBitArithmetic)

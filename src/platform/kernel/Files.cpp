@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <set>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -24,14 +27,18 @@
 //   full disk leaves the old file or the new one, never a torn one. Two copies of
 //   the saver writing at once each rename a complete file; the last one wins.
 // - The temporary is an unnamed file (O_TMPFILE) that is given a name only when
-//   it is complete, just before the rename; a process killed while writing leaves
-//   nothing behind. Only where the folder's file system refuses unnamed files
-//   does the temporary get its name at once.
+//   it is complete, just before the rename (a name cannot be put over an existing
+//   file, so it gets a fresh temporary name that the rename then moves); a process
+//   killed while writing leaves nothing behind, one killed in the instant between
+//   naming and renaming leaves a whole temporary for the next write to remove.
+//   Only where the folder's file system refuses unnamed files does the temporary
+//   get its name at once.
 // - Each temporary is named ".<target>.XXXXXX" and holds an exclusive lock for as
 //   long as its writer lives. Every replacement first removes the temporaries of
 //   its target that are ours (owned by this user, regular files), older than a
 //   moment and unlocked: their writers died. A locked one belongs to a copy that
-//   is still writing and is left alone.
+//   is still writing and is left alone. Where the file system has no locks, a
+//   leftover goes once it is ten minutes old.
 // - The target itself may be absent (it is created) or a regular file (it is
 //   replaced). A folder, device, FIFO or socket under its name is never renamed
 //   over, created through or written into.
@@ -41,6 +48,9 @@
 //   file would cut the user's link. A link into someone else's folder, or to
 //   something that is not a regular file, is not written through either; for a
 //   saver run as root that could replace any file or a device node.
+// - A link is followed, on the way to the file or as the file's own name, only
+//   when it lies in a folder that is ours or root's: whoever may write the folder
+//   a link is in chooses where it leads.
 // - Every refusal is said once on stderr; the old file stays as it was.
 
 namespace jk::kernel {
@@ -54,7 +64,8 @@ constexpr std::string_view kTemporaryLetters =
 constexpr std::size_t kTemporarySuffix = 6;
 // A named temporary exists for a moment before its writer locks it; one younger
 // than this is left alone even when unlocked.
-constexpr std::time_t kStaleAfterSeconds = 1;
+constexpr std::int64_t kStaleAfterNanoseconds = 1'000'000'000;
+constexpr std::int64_t kNoLocksStaleAfterNanoseconds = 600 * kStaleAfterNanoseconds;
 
 void closeQuietly(int& fd)
 {
@@ -109,22 +120,31 @@ void removeStaleTemporaries(int folderFd, const std::string& target)
         return;
     }
     const std::string prefix = temporaryPrefix(target);
-    const std::time_t now = std::time(nullptr);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    auto ageOf = [&now](const struct stat& info) {
+        return (static_cast<std::int64_t>(now.tv_sec) - info.st_mtim.tv_sec) * 1'000'000'000
+               + (now.tv_nsec - info.st_mtim.tv_nsec);
+    };
     while (const dirent* entry = ::readdir(folder)) {
         const std::string_view name(entry->d_name);
         if (!isTemporaryOf(name, prefix))
             continue;
         struct stat seen{};
         if (::fstatat(folderFd, entry->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)
-            || seen.st_uid != ::geteuid() || now - seen.st_mtime < kStaleAfterSeconds)
+            || seen.st_uid != ::geteuid() || ageOf(seen) < kStaleAfterNanoseconds)
             continue;
         int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat opened{};
-        if (::fstat(fd, &opened) == 0 && opened.st_ino == seen.st_ino && opened.st_dev == seen.st_dev
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(folderFd, entry->d_name, 0);
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == seen.st_ino && opened.st_dev == seen.st_dev) {
+            const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            // Where the file system has no locks, only age tells: no write takes this long.
+            const bool noLocks = !unlocked && errno != EWOULDBLOCK;
+            if (unlocked || (noLocks && ageOf(seen) >= kNoLocksStaleAfterNanoseconds))
+                ::unlinkat(folderFd, entry->d_name, 0);
+        }
         ::close(fd);
     }
     ::closedir(folder);
@@ -141,40 +161,116 @@ mode_t replacementMode(int folderFd, const std::string& target)
     return 0666 & ~mask;
 }
 
+bool folderOwnedBy(const fs::path& folder, bool rootToo)
+{
+    struct stat info{};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+           && (info.st_uid == ::geteuid() || (rootToo && info.st_uid == 0));
+}
+
+/// What a path leads to when its links are followed the safe way.
+enum class Leads { File, Missing, Other, Dangling, Foreign, Unfollowable };
+
+struct Resolution {
+    fs::path path;            ///< the path with every link replaced by what it leads to
+    Leads leads = Leads::Missing;
+    bool nameIsLink = false;  ///< the name itself (not only a folder on the way) was a link
+};
+
+/// Follows the path's links one component at a time, as the system would, but
+/// stops at a link that lies in a folder neither ours nor root's: whoever may
+/// write that folder chooses where the link leads (a saver run as root with a
+/// user's HOME must not be steered into /etc).
+Resolution resolveSafely(const fs::path& path)
+{
+    constexpr int kMaxLinks = 40;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    if (ec)
+        return {path, Leads::Unfollowable};
+    std::deque<std::string> rest;
+    for (const fs::path& part : absolute.relative_path())
+        rest.push_back(part.string());
+    Resolution r;
+    r.path = absolute.root_path();
+    int links = 0;
+    struct stat info{};
+    while (!rest.empty()) {
+        const std::string name = std::move(rest.front());
+        rest.pop_front();
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            r.path = r.path.parent_path();
+            continue;
+        }
+        const fs::path next = r.path / name;
+        if (::lstat(next.c_str(), &info) != 0) {
+            // Missing on the way: a missing folder fails later, when it is opened.
+            r.path = next;
+            for (const std::string& more : rest)
+                r.path /= more;
+            r.leads = r.nameIsLink ? Leads::Dangling : (errno == ENOENT ? Leads::Missing : Leads::Unfollowable);
+            return r;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            r.path = next;
+            continue;
+        }
+        if (++links > kMaxLinks || !folderOwnedBy(r.path, true)) {
+            r.path = next;
+            r.leads = links > kMaxLinks ? Leads::Unfollowable : Leads::Foreign;
+            return r;
+        }
+        r.nameIsLink = r.nameIsLink || rest.empty();
+        const fs::path target = fs::read_symlink(next, ec);
+        if (ec) {
+            r.leads = Leads::Unfollowable;
+            return r;
+        }
+        if (target.is_absolute())
+            r.path = target.root_path();
+        const fs::path relative = target.relative_path();
+        for (auto part = std::make_reverse_iterator(relative.end());
+             part != std::make_reverse_iterator(relative.begin()); ++part)
+            rest.push_front(part->string());
+    }
+    r.leads = S_ISREG(info.st_mode) ? Leads::File : Leads::Other;
+    return r;
+}
+
 /// The file a replacement of path really replaces, or nothing when the rules above forbid it.
 std::optional<fs::path> replaceableTarget(const fs::path& path)
 {
     if (path.empty() || !path.has_filename())
         return std::nullopt;
-    struct stat info{};
-    if (::lstat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? std::optional<fs::path>(path) : std::nullopt;
-    if (S_ISREG(info.st_mode))
-        return path;
-    if (!S_ISLNK(info.st_mode)) {
-        warnOnce(path.string() + " is not a regular file: left as it is, not written");
+    const Resolution r = resolveSafely(path);
+    const std::string name = path.string();
+    switch (r.leads) {
+    case Leads::Missing:
+        return r.path;
+    case Leads::File:
+        if (r.nameIsLink && !folderOwnedBy(r.path.parent_path(), false)) {
+            warnOnce(name + " links into a folder that is not yours: not written");
+            return std::nullopt;
+        }
+        return r.path;
+    case Leads::Other:
+        warnOnce(name + (r.nameIsLink ? " links to something that is not a regular file: not written"
+                                      : " is not a regular file: left as it is, not written"));
         return std::nullopt;
-    }
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) {
-        warnOnce(path.string()
-                 + (errno == ENOENT ? " is a link to nothing: left as it is, not written"
-                                    : " is a link that cannot be followed: not written"));
+    case Leads::Dangling:
+        warnOnce(name + " is a link to nothing: left as it is, not written");
         return std::nullopt;
-    }
-    const fs::path resolved(real);
-    std::free(real);
-    struct stat target{};
-    if (::stat(resolved.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) {
-        warnOnce(path.string() + " links to something that is not a regular file: not written");
+    case Leads::Foreign:
+        warnOnce(name + " leads through a link in a folder that is not yours: not written");
         return std::nullopt;
+    case Leads::Unfollowable:
+        break;
     }
-    struct stat folder{};
-    if (::stat(resolved.parent_path().c_str(), &folder) != 0 || folder.st_uid != ::geteuid()) {
-        warnOnce(path.string() + " links into a folder that is not yours: not written");
-        return std::nullopt;
-    }
-    return resolved;
+    if (r.nameIsLink)
+        warnOnce(name + " is a link that cannot be followed: not written");
+    return std::nullopt;
 }
 
 /// Opens path for reading if it is a regular file, without blocking (see the rules above).
@@ -269,9 +365,12 @@ FileReplacement::FileReplacement(const fs::path& path, TemporaryKind kind)
         return;
     const fs::path folder = target->has_parent_path() ? target->parent_path() : fs::path(".");
     m_targetName = target->filename().string();
+    m_shownName = path.string();
     m_folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_folderFd < 0)
+    if (m_folderFd < 0) {
+        fail();
         return;
+    }
     removeStaleTemporaries(m_folderFd, m_targetName);
 
     if (kind == TemporaryKind::UnnamedFirst) {
@@ -279,7 +378,7 @@ FileReplacement::FileReplacement(const fs::path& path, TemporaryKind kind)
         // Only a file system without unnamed files sends us to a named temporary;
         // any other error (a full disk, no inodes, no permission) ends the write here.
         if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            closeQuietly(m_folderFd);
+            fail();
             return;
         }
     }
@@ -288,14 +387,24 @@ FileReplacement::FileReplacement(const fs::path& path, TemporaryKind kind)
         pattern.append(kTemporarySuffix, 'X');
         m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (m_fd < 0) {
-            closeQuietly(m_folderFd);
+            fail();
             return;
         }
         m_temporaryName = fs::path(pattern).filename().string();
     }
-    // Held until the descriptor closes, by commit or by the writer's death.
-    if (::flock(m_fd, LOCK_EX) != 0 || ::fchmod(m_fd, replacementMode(m_folderFd, m_targetName)) != 0)
-        m_good = false;
+    // Held until the descriptor closes, by commit or by the writer's death. A file
+    // system without locks still gets the write; its leftovers go by age alone.
+    (void)::flock(m_fd, LOCK_EX);
+    // A file system without modes (a memory stick) keeps its own; the write goes on.
+    (void)::fchmod(m_fd, replacementMode(m_folderFd, m_targetName));
+}
+
+void FileReplacement::fail()
+{
+    // A full disk, no free inodes, a folder we may not write: said once, and the
+    // old file is kept as it was.
+    warnOnce(m_shownName + " not written (" + std::strerror(errno) + "): the old file is kept");
+    abandon();
 }
 
 FileReplacement::~FileReplacement()
@@ -321,12 +430,23 @@ bool FileReplacement::write(std::string_view bytes)
         else if (!(written < 0 && errno == EINTR))
             m_good = false;
     }
+    if (!m_good && isOpen())
+        fail();
     return m_good && isOpen();
 }
 
 bool FileReplacement::commit()
 {
     bool ok = m_good && isOpen() && ::fsync(m_fd) == 0;
+    // The target is looked at once more: what took its name meanwhile must be
+    // something a replacement may go over.
+    struct stat now{};
+    if (ok && ::fstatat(m_folderFd, m_targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && !S_ISREG(now.st_mode)) {
+        warnOnce(m_shownName + " is not a regular file: left as it is, not written");
+        abandon();
+        return false;
+    }
     if (ok && m_temporaryName.empty()) {
         // A name can only be added to an unnamed file, never put over an existing
         // one: it gets a fresh temporary name, and the rename below replaces.
@@ -344,15 +464,10 @@ bool FileReplacement::commit()
             ok = linked == 0;
         }
     }
-    // The target is looked at once more: what took its name meanwhile must be
-    // something a replacement may go over.
-    struct stat now{};
-    if (ok && ::fstatat(m_folderFd, m_targetName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0
-        && !S_ISREG(now.st_mode))
-        ok = false;
     ok = ok && ::renameat(m_folderFd, m_temporaryName.c_str(), m_folderFd, m_targetName.c_str()) == 0;
     if (!ok) {
-        abandon();
+        if (isOpen())
+            fail();
         return false;
     }
     m_temporaryName.clear();

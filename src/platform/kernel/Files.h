@@ -56,7 +56,10 @@ public:
 
 private:
     void abandon();
+    /// Says once on stderr why the write failed (errno), then abandons it.
+    void fail();
 
+    std::string m_shownName;      ///< the name as the caller gave it, for messages
     int m_fd = -1;
     int m_folderFd = -1;
     bool m_good = true;

@@ -3,6 +3,8 @@
 #include "platform/kernel/Files.h"
 #include "platform/kernel/UserFolder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -100,22 +102,42 @@ Parsed classify(std::string_view text)
     return {LineKind::Key, trim(t.substr(0, equals)), trim(t.substr(equals + 1))};
 }
 
-std::vector<Line> splitLines(std::string_view content)
+/// Calls each(line) for every line of content, in order, in one pass: the next LF
+/// and the next CR are each searched for once (memchr), not at every line.
+template <typename Each>
+void forEachLine(std::string_view content, Each each)
 {
-    std::vector<Line> lines;
+    const char* const begin = content.data();
+    const std::size_t size = content.size();
+    auto nextOf = [&](char c, std::size_t from) {
+        const void* hit = from < size ? std::memchr(begin + from, c, size - from) : nullptr;
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - begin) : size;
+    };
+    std::size_t nextLf = nextOf('\n', 0);
+    std::size_t nextCr = nextOf('\r', 0);
     std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back({content.substr(start), {}});
+    while (start < size) {
+        if (nextLf < start)
+            nextLf = nextOf('\n', start);
+        if (nextCr < start)
+            nextCr = nextOf('\r', start);
+        const std::size_t end = std::min(nextLf, nextCr);
+        if (end == size) {
+            each(Line{content.substr(start), {}});
             break;
         }
         std::size_t next = end + 1;
-        if (content[end] == '\r' && next < content.size() && content[next] == '\n')
+        if (content[end] == '\r' && next < size && content[next] == '\n')
             ++next;
-        lines.push_back({content.substr(start, end - start), content.substr(end, next - end)});
+        each(Line{content.substr(start, end - start), content.substr(end, next - end)});
         start = next;
     }
+}
+
+std::vector<Line> splitLines(std::string_view content)
+{
+    std::vector<Line> lines;
+    forEachLine(content, [&](const Line& line) { lines.push_back(line); });
     return lines;
 }
 
@@ -209,11 +231,13 @@ std::string_view Profile::text(std::size_t at, std::size_t size) const
 std::optional<std::string_view> Profile::find(std::string_view section, std::string_view key) const
 {
     // The first header of the section counts, and in it the first line of the key.
-    std::size_t i = 0;
-    while (i < m_entries.size()
-           && !(m_entries[i].isSection
-                && sameName(text(m_entries[i].nameAt, m_entries[i].nameSize), section)))
-        ++i;
+    std::size_t i = m_entries.size();
+    for (std::size_t header : m_headers) {
+        if (sameName(text(m_entries[header].nameAt, m_entries[header].nameSize), section)) {
+            i = header;
+            break;
+        }
+    }
     for (++i; i < m_entries.size() && !m_entries[i].isSection; ++i) {
         const Entry& e = m_entries[i];
         if (sameName(text(e.nameAt, e.nameSize), key)) {
@@ -241,16 +265,16 @@ Profile parseOwnedProfile(std::string bytes)
     auto offset = [&](std::string_view part) {
         return static_cast<std::size_t>(part.data() - all.data());
     };
-    for (const Line& line : splitLines(content)) {
-        Parsed p = classify(line.text);
-        if (p.kind == LineKind::Other)
-            continue;
-        // Lines in no section are never found, so they need no entry.
-        if (p.kind == LineKind::Key && profile.m_entries.empty())
-            continue;
+    forEachLine(content, [&](const Line& line) {
+        const Parsed p = classify(line.text);
+        // Other lines, and key lines in no section, are never found: they need no entry.
+        if (p.kind == LineKind::Other || (p.kind == LineKind::Key && profile.m_entries.empty()))
+            return;
+        if (p.kind == LineKind::Section)
+            profile.m_headers.push_back(profile.m_entries.size());
         profile.m_entries.push_back({p.kind == LineKind::Section, offset(p.name), p.name.size(),
                                      p.kind == LineKind::Key ? offset(p.value) : 0, p.value.size()});
-    }
+    });
     return profile;
 }
 
@@ -285,6 +309,10 @@ bool writeProfileString(const fs::path& file, std::string_view section, std::str
     // rewriting one we could not read would lose its other lines.
     std::string old;
     const ReadStatus status = readSettingsBytes(path, old);
+    if (status == ReadStatus::NotRegular)
+        warnOnce(path.string() + " is not a regular file: left as it is, not written");
+    if (status == ReadStatus::Unreadable)
+        warnOnce(path.string() + " cannot be read: left as it is, not rewritten");
     if (status != ReadStatus::Read && status != ReadStatus::Missing)
         return false;
 

@@ -31,7 +31,8 @@ private:
     std::string_view text(std::size_t at, std::size_t size) const;
 
     std::string m_bytes;
-    std::vector<Entry> m_entries;  ///< headers and key lines, in file order
+    std::vector<Entry> m_entries;      ///< headers and key lines, in file order
+    std::vector<std::size_t> m_headers; ///< where the headers are in m_entries
 };
 
 /// Parses a settings file's bytes held in memory (the reading rules of ProfileFile.cpp).
