@@ -29,3 +29,6 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"
 # CTEST_PARALLEL_LEVEL caps the tests run at once on a shared machine.
 ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@"
+
+# The fuzz targets: a clang build of their own, all four at once for 20 s each.
+"$top/scripts/fuzz.sh" -max_total_time=20
