@@ -157,6 +157,9 @@ phase_done mounts-and-clone
 # 1. The run command on the fresh root, where nothing can show it: it must have
 #    built and started the saver, which ends with 2 when there is no display.
 say "1. scripts/run.sh with no display"
+# What the bare root already holds (its essential packages count as asked for by
+# hand) is no install of the run command's.
+before=$(in_root "dpkg-query -W -f='\${Package}\n'")
 set +e
 in_root 'scripts/run.sh 2>/tmp/run-stderr.txt'
 rc=$?
@@ -169,7 +172,8 @@ echo "$stderr_text" | tail -n 5
 manual=$(in_root 'apt-mark showmanual')
 asked=() pulled=()
 while read -r package _; do
-  if grep -qx "$package" <<<"$manual"; then asked+=("$package")
+  if grep -qx "$package" <<<"$before"; then continue
+  elif grep -qx "$package" <<<"$manual"; then asked+=("$package")
   elif in_root "dpkg-query -W -f='\${Status}' $package 2>/dev/null | grep -q 'ok installed'"; then
     pulled+=("$package")
   fi

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -69,7 +70,7 @@ public:
     }
     int showCursor(bool show) override { return show ? ++m_cursorCount : --m_cursorCount; }
     void setCursor(int) override {}
-    void presentFrame(const core::Bitmap&, int, int) override {}
+    void presentFrame(const core::Bitmap&, int, int, std::span<const core::Rect>) override {}
     core::RandomSource& random() override { return m_random; }
     core::FontLibrary& fonts() override { return m_fonts; }
     std::filesystem::path brickFilePath() const override { return m_brickFile; }
