@@ -134,7 +134,14 @@ std::optional<WindowInfo> TestWindows::find(pid_t pid, const std::string& wanted
         XTranslateCoordinates(d, w, root, 0, 0, &info.x, &info.y, &child);
         info.dialogType = holds(longs(d, w, "_NET_WM_WINDOW_TYPE", XA_ATOM),
                                 XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False));
-        info.hasIcon = !longs(d, w, "_NET_WM_ICON", XA_CARDINAL).empty();
+        const auto icon = longs(d, w, "_NET_WM_ICON", XA_CARDINAL);
+        info.hasIcon = !icon.empty();
+        // Each image is its width, its height and then that many pixels.
+        for (std::size_t at = 0; at + 2 <= icon.size();) {
+            const unsigned long width = icon[at], height = icon[at + 1];
+            info.iconSizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+            at += 2 + width * height;
+        }
         info.above = holds(longs(d, w, "_NET_WM_STATE", XA_ATOM),
                            XInternAtom(d, "_NET_WM_STATE_ABOVE", False));
         XSizeHints hints{};

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace jk::test {
@@ -28,6 +29,7 @@ struct WindowInfo {
     bool mapped = false;
     bool dialogType = false;  ///< _NET_WM_WINDOW_TYPE holds _NET_WM_WINDOW_TYPE_DIALOG
     bool hasIcon = false;     ///< _NET_WM_ICON is set
+    std::vector<std::pair<int, int>> iconSizes;  ///< width and height of each of its images
     bool above = false;       ///< _NET_WM_STATE holds _NET_WM_STATE_ABOVE (topmost)
     bool fixedSize = false;   ///< WM_NORMAL_HINTS' least and largest sizes are its size
     std::uint64_t transientFor = 0;  ///< WM_TRANSIENT_FOR: the window it is modal for
