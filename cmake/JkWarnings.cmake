@@ -2,6 +2,11 @@
 # called by every library, program and test of the project.
 function(jk_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  # g++ 12 at -O3 takes std::string's own concatenation for overlapping copies (GCC bug
+  # 105651, mended in 13); the warning then says nothing about our code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # The sanitised build: everything added after this call (the program, its

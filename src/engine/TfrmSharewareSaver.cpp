@@ -280,7 +280,7 @@ void TfrmSharewareSaver::FormCreate() {
     s.BrickPlayMode = false;
     // The display is true colour: realising the shared palette changes nothing.
     if (const core::Bitmap* logo = findPicture("imgLogo1")) core::realizePalette(*logo);
-    show();  // the maximised state: the full-screen window covers the screen
+    show();  // the maximised state: over every monitor, or the daemon's whole window
 }
 
 void TfrmSharewareSaver::FormDestroy() {

@@ -97,7 +97,7 @@ std::filesystem::path writerSettingsPath()
 
 std::int16_t sceneTicks(std::int16_t change)
 {
-    // Each step keeps its low 16 bits, as the 16-bit original did: Change=13 goes negative.
+    // Each step keeps its low 16 bits, as the system's 16-bit integers do: Change=13 goes negative.
     auto wrap = [](std::int32_t v) {
         return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(v)));
     };

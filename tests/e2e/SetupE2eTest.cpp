@@ -3,11 +3,11 @@
 // reach a text box, and the About box shows modally as often as asked.
 
 #include "SaverProcess.h"
-#include "XWindows.h"
 #include "kernel/TempFolder.h"
 #include "platform/core/Png.h"
 #include "platform/kernel/ProfileFile.h"
 #include "support/SettingsSection.h"
+#include "support/TestWindows.h"
 #include "support/XScreen.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ protected:
         dialog = *found;
     }
     /// The program's window of that caption once it is (un)mapped as asked.
-    std::optional<XWindowInfo> waitFor(const std::string& caption, bool mapped) {
+    std::optional<test::WindowInfo> waitFor(const std::string& caption, bool mapped) {
         for (int i = 0; i < 100; ++i) {
             const auto w = windows.find(program->pid(), caption);
             if (w && w->mapped == mapped) return w;
@@ -55,7 +55,7 @@ protected:
         return std::nullopt;
     }
     /// A click of a button at a point of a window's client area.
-    void clickAt(const XWindowInfo& w, int x, int y, int button = 1) {
+    void clickAt(const test::WindowInfo& w, int x, int y, int button = 1) {
         onDisplay(display, "xdotool mousemove " + std::to_string(w.x + x) + " " +
                                std::to_string(w.y + y) + " sleep 0.1 click " + std::to_string(button));
         sleepMs(150);
@@ -77,9 +77,9 @@ protected:
 
     std::string display;
     Sandbox sandbox;
-    XWindows windows{testDisplay()};
+    test::TestWindows windows{testDisplay()};
     std::optional<SaverProcess> program;
-    XWindowInfo dialog;
+    test::WindowInfo dialog;
 };
 
 TEST_F(SetupE2e, TheDialogIsACentredDialogWindowAndOkWritesTheElevenDefaults) {
@@ -160,7 +160,7 @@ TEST_F(SetupE2e, TheDialogAndTheBoxShowTheirFramesPanelsHintAndContactLines) {
     const jk::test::XScreen screen(display);
     ASSERT_TRUE(screen.open());
     std::filesystem::create_directories(JK_LOOK_DIR);
-    const auto shot = [&](const XWindowInfo& w, const std::string& name) {
+    const auto shot = [&](const test::WindowInfo& w, const std::string& name) {
         sleepMs(250);
         const auto picture = screen.read(w.x, w.y, w.width, w.height);
         if (!picture) {

@@ -1,6 +1,11 @@
 #include "support/TestWindows.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace jk::test {
 namespace {
@@ -12,6 +17,59 @@ Display* dpy(void* display) { return static_cast<Display*>(display); }
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 constexpr unsigned long kGrey = 0x808080;
+
+/// A property's type and raw items, as the server holds them.
+struct Property {
+    Atom type = None;
+    int format = 0;
+    std::vector<unsigned char> bytes;  ///< 32-bit items come as longs, as Xlib gives them
+    unsigned long count = 0;
+};
+
+/// The property of that name and type (AnyPropertyType for any); type None when absent.
+Property readProperty(Display* d, Window w, const char* name, Atom type) {
+    Property out;
+    const Atom atom = XInternAtom(d, name, True);
+    if (atom == None) return out;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, atom, 0, 1 << 16, False, type, &out.type, &out.format,
+                           &out.count, &after, &data) != Success)
+        return {};
+    if (data) {
+        const std::size_t itemSize = out.format == 32 ? sizeof(long) : out.format / 8u;
+        out.bytes.assign(data, data + out.count * itemSize);
+        XFree(data);
+    }
+    return out;
+}
+
+/// The items of a 32-bit property as longs, empty when absent.
+std::vector<unsigned long> longs(Display* d, Window w, const char* name, Atom type) {
+    const Property p = readProperty(d, w, name, type);
+    std::vector<unsigned long> out(p.format == 32 ? p.count : 0);
+    if (!out.empty()) std::memcpy(out.data(), p.bytes.data(), out.size() * sizeof(unsigned long));
+    return out;
+}
+
+bool holds(const std::vector<unsigned long>& items, Atom atom) {
+    return std::find(items.begin(), items.end(), atom) != items.end();
+}
+
+std::string fetchName(Display* d, Window w) {
+    char* text = nullptr;
+    if (!XFetchName(d, w, &text) || !text) return {};
+    std::string name(text);
+    XFree(text);
+    return name;
+}
+
+/// The caption a window manager shows: _NET_WM_NAME, else WM_NAME.
+std::string caption(Display* d, Window w) {
+    const Property p = readProperty(d, w, "_NET_WM_NAME", XInternAtom(d, "UTF8_STRING", False));
+    if (p.format == 8 && !p.bytes.empty()) return {p.bytes.begin(), p.bytes.end()};
+    return fetchName(d, w);
+}
 
 } // namespace
 
@@ -57,26 +115,72 @@ std::vector<std::uint64_t> TestWindows::topLevel() {
     return list;
 }
 
+std::optional<WindowInfo> TestWindows::find(pid_t pid, const std::string& wanted) {
+    Display* d = dpy(m_display);
+    if (!d) return std::nullopt;
+    const Window root = DefaultRootWindow(d);
+    for (const std::uint64_t id : topLevel()) {
+        const auto w = static_cast<Window>(id);
+        const auto pids = longs(d, w, "_NET_WM_PID", XA_CARDINAL);
+        if (pids.empty() || static_cast<pid_t>(pids[0]) != pid || caption(d, w) != wanted) continue;
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(d, w, &attributes)) continue;
+        WindowInfo info;
+        info.id = w;
+        info.width = attributes.width;
+        info.height = attributes.height;
+        info.mapped = attributes.map_state == IsViewable;
+        Window child = 0;
+        XTranslateCoordinates(d, w, root, 0, 0, &info.x, &info.y, &child);
+        info.dialogType = holds(longs(d, w, "_NET_WM_WINDOW_TYPE", XA_ATOM),
+                                XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False));
+        const auto icon = longs(d, w, "_NET_WM_ICON", XA_CARDINAL);
+        info.hasIcon = !icon.empty();
+        // Each image is its width, its height and then that many pixels.
+        for (std::size_t at = 0; at + 2 <= icon.size();) {
+            const unsigned long width = icon[at], height = icon[at + 1];
+            info.iconSizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+            at += 2 + width * height;
+        }
+        info.above = holds(longs(d, w, "_NET_WM_STATE", XA_ATOM),
+                           XInternAtom(d, "_NET_WM_STATE_ABOVE", False));
+        XSizeHints hints{};
+        long supplied = 0;
+        if (XGetWMNormalHints(d, w, &hints, &supplied) && (hints.flags & PMinSize) &&
+            (hints.flags & PMaxSize))
+            info.fixedSize = hints.min_width == info.width && hints.max_width == info.width &&
+                             hints.min_height == info.height && hints.max_height == info.height;
+        Window owner = 0;
+        if (XGetTransientForHint(d, w, &owner)) info.transientFor = owner;
+        return info;
+    }
+    return std::nullopt;
+}
+
 std::string TestWindows::name(std::uint64_t window) {
     Display* d = dpy(m_display);
-    char* text = nullptr;
-    if (!d || !XFetchName(d, static_cast<Window>(window), &text) || !text) return {};
-    std::string name(text);
-    XFree(text);
-    return name;
+    return d ? fetchName(d, static_cast<Window>(window)) : std::string{};
 }
 
 bool TestWindows::hasProperty(std::uint64_t window, const std::string& property) {
     Display* d = dpy(m_display);
+    return d && readProperty(d, static_cast<Window>(window), property.c_str(), AnyPropertyType).type != None;
+}
+
+bool TestWindows::requestClose(std::uint64_t window) {
+    Display* d = dpy(m_display);
     if (!d) return false;
-    const Atom atom = XInternAtom(d, property.c_str(), True);
-    if (atom == None) return false;
-    int count = 0;
-    Atom* list = XListProperties(d, static_cast<Window>(window), &count);
-    bool found = false;
-    for (int i = 0; i < count; ++i) found = found || list[i] == atom;
-    if (list) XFree(list);
-    return found;
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window);
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, static_cast<Window>(window), False, NoEventMask, &event) != 0;
+    XFlush(d);
+    return sent;
 }
 
 void TestWindows::resize(std::uint64_t window, int width, int height) {

@@ -1,10 +1,15 @@
 #pragma once
-// Plain X windows made by a test, standing in for a screen-saver daemon's: made,
-// measured, resized and destroyed on a connection of the test's own. Xlib stays in
-// the source, so its macros never meet the test files.
+// The test display's windows seen from a connection of the test's own: plain windows
+// made, measured, resized and destroyed as a screen-saver daemon makes one for its
+// hack; the program's top-level windows found by process id and caption, read as a
+// window manager reads them, and asked to close with WM_DELETE_WINDOW as a close box
+// does. Xlib stays in the source, so its macros never meet the test files.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace jk::test {
@@ -14,6 +19,20 @@ struct WindowState {
     bool mapped = false;
     bool exists = false;
     friend bool operator==(const WindowState&, const WindowState&) = default;
+};
+
+/// A top-level window as a window manager sees it.
+struct WindowInfo {
+    std::uint64_t id = 0;
+    int x = 0, y = 0;  ///< the client area's top-left on the screen
+    int width = 0, height = 0;
+    bool mapped = false;
+    bool dialogType = false;  ///< _NET_WM_WINDOW_TYPE holds _NET_WM_WINDOW_TYPE_DIALOG
+    bool hasIcon = false;     ///< _NET_WM_ICON is set
+    std::vector<std::pair<int, int>> iconSizes;  ///< width and height of each of its images
+    bool above = false;       ///< _NET_WM_STATE holds _NET_WM_STATE_ABOVE (topmost)
+    bool fixedSize = false;   ///< WM_NORMAL_HINTS' least and largest sizes are its size
+    std::uint64_t transientFor = 0;  ///< WM_TRANSIENT_FOR: the window it is modal for
 };
 
 class TestWindows {
@@ -30,10 +49,14 @@ public:
     WindowState state(std::uint64_t window);
     /// The top-level windows on the screen, mapped or not.
     std::vector<std::uint64_t> topLevel();
+    /// The top-level window of that process with that caption (_NET_WM_NAME or WM_NAME).
+    std::optional<WindowInfo> find(pid_t pid, const std::string& caption);
     /// The window's name (WM_NAME), empty when it has none.
     std::string name(std::uint64_t window);
     /// Whether the window carries the property (such as "_NET_WM_ICON").
     bool hasProperty(std::uint64_t window, const std::string& property);
+    /// Sends the window a WM_DELETE_WINDOW request; false when it cannot.
+    bool requestClose(std::uint64_t window);
     void resize(std::uint64_t window, int width, int height);
     void destroy(std::uint64_t window);
     /// Keeps the windows made so far when this connection closes (as a daemon's outlive

@@ -14,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace jk::ui::test {
 namespace {
@@ -281,39 +283,28 @@ TEST_F(SdlDisplay, ADialogIsTypedAsADialogCarriesTheIconAndIsModalForItsOwner) {
     auto& setup = app.createForm<ScriptForm>(owner, FormStyle::dialog("JkProbeOwner", 385, 315));
     auto& about = app.createForm<ScriptForm>(modal, FormStyle::dialog("JkProbeModal", 272, 245));
     setup.show();
-    std::string ownerId, modalId;
-    const auto read = [&](const std::string& command) {
-        std::string out;
-        if (FILE* pipe = popen(("DISPLAY=" + m_display + " " + command + " 2>/dev/null").c_str(), "r")) {
-            char buffer[4096];
-            while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-            pclose(pipe);
-        }
-        return out;
-    };
+    jk::test::TestWindows windows(m_display);
+    std::optional<jk::test::WindowInfo> ownerWindow, modalWindow;
     modal.key = [&](KeyCode) { about.setModalResult(kModalOk); };
     modal.show = [&] {
-        ownerId = read("xdotool search --name '^JkProbeOwner$'");
-        modalId = read("xdotool search --name '^JkProbeModal$'");
-        // Ends the modal showing from inside it, once the properties are read.
+        ownerWindow = windows.find(getpid(), "JkProbeOwner");
+        modalWindow = windows.find(getpid(), "JkProbeModal");
+        // Ends the modal showing from inside it, once the windows are found.
         xdotool("key Return");
     };
     // A guard, so that a key that never comes fails the test instead of hanging it.
     auto& guard = setup.add<Timer>("guard", 5000);
     guard.onTimer = [&](Timer&) { about.setModalResult(kModalCancel); };
     EXPECT_EQ(about.showModal(), kModalOk);
-    ASSERT_FALSE(ownerId.empty());
-    ASSERT_FALSE(modalId.empty());
-    ownerId = std::to_string(std::stoul(ownerId));
-    modalId = std::to_string(std::stoul(modalId));
-    const std::string type = read("xprop -id " + ownerId + " _NET_WM_WINDOW_TYPE");
-    EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << type;
-    const std::string icon = read("xprop -id " + ownerId + " _NET_WM_ICON");
-    EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 100);
-    const std::string transient = read("xprop -id " + modalId + " WM_TRANSIENT_FOR");
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(ownerId));
-    EXPECT_NE(transient.find(hex), std::string::npos) << transient;
+    ASSERT_TRUE(ownerWindow);
+    ASSERT_TRUE(modalWindow);
+    // Read again as the modal showing left them.
+    ownerWindow = windows.find(getpid(), "JkProbeOwner");
+    modalWindow = windows.find(getpid(), "JkProbeModal");
+    ASSERT_TRUE(ownerWindow && modalWindow);
+    EXPECT_TRUE(ownerWindow->dialogType);
+    EXPECT_THAT(ownerWindow->iconSizes, ::testing::Contains(std::pair(32, 32)));
+    EXPECT_EQ(modalWindow->transientFor, ownerWindow->id);
 }
 
 // The message box is a window of our own: it shows its stop sign and a key answers it.

@@ -76,8 +76,7 @@ void closeQuietly(int& fd)
 
 std::string temporaryPrefix(const std::string& target)
 {
-    std::string prefix(1, '.');  // built by appending: GCC 12 warns falsely on "." + string
-    return prefix.append(target).append(1, '.');
+    return "." + target + ".";
 }
 
 bool isTemporaryOf(std::string_view name, const std::string& prefix)
