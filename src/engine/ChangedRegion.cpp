@@ -1,10 +1,12 @@
 #include "engine/ChangedRegion.h"
 
+#include "scene/SceneState.h"
+
 namespace jk::engine {
 
 ChangedRegion::ChangedRegion(int width, int height) : m_frame{0, 0, width, height} {
     // Room for the two rectangles of every actor slot and of the outline.
-    m_rects.reserve(104);
+    m_rects.reserve(2 * (scene::kActorSlots + 1));
 }
 
 void ChangedRegion::add(const core::Rect& added) {
