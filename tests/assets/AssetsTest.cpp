@@ -190,7 +190,7 @@ TEST(Assets, MasksAreBlackAndWhiteWithGreysOnlyAtTheEdge) {
                 if (c == kWhite)
                     continue;
                 ++greys;
-                bool nearWhite = false, nearShape = false;
+                bool nearWhite = false;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         int nx = x + dx, ny = y + dy;
@@ -199,7 +199,6 @@ TEST(Assets, MasksAreBlackAndWhiteWithGreysOnlyAtTheEdge) {
                             continue;
                         }
                         nearWhite |= m.at(nx, ny) == kWhite;
-                        nearShape |= m.at(nx, ny) != kWhite;
                     }
                 EXPECT_TRUE(nearWhite) << "grey inside the shape at " << x << "," << y;
             }
