@@ -84,7 +84,8 @@ std::map<std::string, std::string> Sandbox::environment(const std::string& displ
 
 SaverProcess::SaverProcess(const Sandbox& sandbox, const std::string& display,
                            const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& moreEnvironment)
+                           const std::map<std::string, std::string>& moreEnvironment,
+                           const std::vector<std::string>& unset)
     : m_display(display) {
     static int serial = 0;
     m_stderr = sandbox.path() / ("stderr-" + std::to_string(++serial) + ".txt");
@@ -94,6 +95,7 @@ SaverProcess::SaverProcess(const Sandbox& sandbox, const std::string& display,
     std::vector<std::string> envStrings;
     auto environment = sandbox.environment(display);
     for (const auto& [key, value] : moreEnvironment) environment[key] = value;
+    for (const std::string& key : unset) environment.erase(key);
     for (const auto& [key, value] : environment) envStrings.push_back(key + "=" + value);
     std::vector<char*> argvPtr, envPtr;
     for (auto& a : argv) argvPtr.push_back(a.data());

@@ -37,11 +37,12 @@ private:
 
 class SaverProcess {
 public:
-    /// Starts the program with the arguments and any further environment variables;
-    /// stderr goes to a file in the sandbox.
+    /// Starts the program with the arguments, any further environment variables and
+    /// without the variables named last; stderr goes to a file in the sandbox.
     SaverProcess(const Sandbox& sandbox, const std::string& display,
                  const std::vector<std::string>& args = {},
-                 const std::map<std::string, std::string>& moreEnvironment = {});
+                 const std::map<std::string, std::string>& moreEnvironment = {},
+                 const std::vector<std::string>& unset = {});
     ~SaverProcess();  // kills and reaps a child still running
     SaverProcess(const SaverProcess&) = delete;
     SaverProcess& operator=(const SaverProcess&) = delete;

@@ -115,6 +115,13 @@ std::vector<std::uint64_t> TestWindows::topLevel() {
     return list;
 }
 
+pid_t TestWindows::processOf(std::uint64_t window) {
+    Display* d = dpy(m_display);
+    if (!d) return 0;
+    const auto pids = longs(d, static_cast<Window>(window), "_NET_WM_PID", XA_CARDINAL);
+    return pids.empty() ? 0 : static_cast<pid_t>(pids[0]);
+}
+
 std::optional<WindowInfo> TestWindows::find(pid_t pid, const std::string& wanted) {
     Display* d = dpy(m_display);
     if (!d) return std::nullopt;

@@ -51,6 +51,8 @@ public:
     std::vector<std::uint64_t> topLevel();
     /// The top-level window of that process with that caption (_NET_WM_NAME or WM_NAME).
     std::optional<WindowInfo> find(pid_t pid, const std::string& caption);
+    /// The process that says it made the window (_NET_WM_PID), 0 when none does.
+    pid_t processOf(std::uint64_t window);
     /// The window's name (WM_NAME), empty when it has none.
     std::string name(std::uint64_t window);
     /// Whether the window carries the property (such as "_NET_WM_ICON").

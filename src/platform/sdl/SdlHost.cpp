@@ -6,6 +6,7 @@
 #include "platform/ui/MonitorLayout.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <set>
@@ -73,6 +74,20 @@ HostEvent textInputEvent(const SDL_TextInputEvent& e) {
                     ui::modifier::kNone, {}};
     event.text.assign(e.text, strnlen(e.text, sizeof e.text));
     return event;
+}
+
+// SDL_Init opens the session bus for its input-method and inhibit calls. With no
+// address given and no bus in XDG_RUNTIME_DIR, libdbus would start one with
+// `dbus-launch --autolaunch`, whose daemon and small window outlive the saver. A
+// saver needs no bus, so it names one that cannot be reached; a given address, or
+// the user's bus where libdbus would look first, is used as before.
+void keepFromStartingABus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        struct stat s {};
+        if (stat((std::string(runtime) + "/bus").c_str(), &s) == 0 && S_ISSOCK(s.st_mode)) return;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 // Both are 0x00RRGGBB in a 32-bit word, the layout of core::Bitmap.
@@ -198,6 +213,7 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
     // Before SDL opens the display: SDL chains its own error handler to the one it finds,
     // and puts that one back when it closes the display.
     x11::installHandlers();
+    keepFromStartingABus();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw NoDisplay(std::string("cannot open the display: ") + SDL_GetError());
     // With no DISPLAY, SDL quietly falls back to a driver that shows nothing.
