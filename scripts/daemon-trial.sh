@@ -106,7 +106,7 @@ pictures() {
   local since=$1 probe=""
   for _ in $(seq 60); do
     probe=$("$build/tests/install/screen_probe" "$display" "$shot")
-    read -r width height lit colours <<<"$probe"
+    read -r width height lit colours _ <<<"$probe"
     (( lit * 20 > width * height && colours >= 4 )) && break
     sleep 0.05
   done

@@ -1,7 +1,9 @@
 // screen_probe DISPLAY [PNG]: what an X screen shows, in one line for a shell script:
-// "<width> <height> <pixels that are not black> <distinct colours>", and the screen
-// itself as a PNG when a path is given. The daemon trial reads it to tell the saver's
-// pictures from a blank screen, and keeps the picture to look at.
+// "<width> <height> <pixels that are not black> <distinct colours> <left> <top>
+// <right> <bottom>" (the last four bound the pixels that are not black, all -1 when
+// there are none), and the screen itself as a PNG when a path is given. The daemon
+// trials read it to tell the saver's pictures from a blank screen and to see how much
+// of the screen they reach, and keep the picture to look at.
 
 #include "platform/core/Png.h"
 #include "support/XScreen.h"
@@ -21,14 +23,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     long lit = 0;
+    int left = -1, top = -1, right = -1, bottom = -1;
     std::unordered_set<jk::core::Pixel> colours;
     for (int y = 0; y < shot->height(); ++y)
         for (int x = 0; x < shot->width(); ++x) {
             const jk::core::Pixel p = shot->at(x, y) & 0xFFFFFF;
-            lit += p != jk::core::kBlack;
             colours.insert(p);
+            if (p == jk::core::kBlack) continue;
+            ++lit;
+            if (left < 0 || x < left) left = x;
+            if (x > right) right = x;
+            if (top < 0) top = y;
+            bottom = y;
         }
-    std::printf("%d %d %ld %zu\n", shot->width(), shot->height(), lit, colours.size());
+    std::printf("%d %d %ld %zu %d %d %d %d\n", shot->width(), shot->height(), lit, colours.size(), left, top,
+                right, bottom);
     if (argc == 3 && !jk::core::savePng(*shot, argv[2])) {
         std::fprintf(stderr, "screen_probe: cannot write %s\n", argv[2]);
         return 1;

@@ -32,6 +32,8 @@ TEST(SaverOptions, WellFormedOptions) {
         {"the largest window id", {"--window-id", "0xffffffff"}, nullptr, 0xffffffffu, false, 0},
         {"XSCREENSAVER_WINDOW decimal", {}, "4194311", 4194311, false, 0},
         {"XSCREENSAVER_WINDOW hex", {}, "0x400007", 0x400007, false, 0},
+        {"XSCREENSAVER_WINDOW upper-case hex, as MATE's saver writes it", {"--root"}, "0x1A00007", 0x1a00007, true, 0},
+        {"XSCREENSAVER_WINDOW decimal with -root, as xsecurelock runs it", {"-root"}, "23068679", 23068679, true, 0},
         {"an empty XSCREENSAVER_WINDOW is unset", {}, "", std::nullopt, false, 0},
         {"the option wins over the variable", {"-window-id", "0x10"}, "0x20", 0x10, false, 0},
         {"the option wins over a malformed variable", {"--window-id", "16"}, "junk", 16, false, 0},
