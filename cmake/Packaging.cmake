@@ -16,7 +16,7 @@ It runs standalone (under xss-lock or xautolock), as a hack of XScreenSaver,
 MATE's or Cinnamon's saver, or as the saver of xsecurelock.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_CUSTOM_INSTALL_VARIABLES "JK_COMPRESS_MANUAL=TRUE")
+set(CPACK_CUSTOM_INSTALL_VARIABLES "JK_COMPRESS_DOCS=TRUE")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Jangleshanks maintainers <maintainers@jangleshanks.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)

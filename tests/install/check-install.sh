@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a private DESTDIR for the prefix /usr and checks what a
 # Debian system would find there: the program, the hack's link, its settings page,
-# the manual, the desktop entries and the icons.
+# the manual, the licence and changelog, the desktop entries, the AppStream
+# metadata and the icons.
 #   check-install.sh <build-folder> <destdir>
 set -euo pipefail
 build=$1
@@ -11,14 +12,19 @@ DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 usr=$root/usr
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# The name software centres know the program by: the setup entry's and the metadata's.
+app_id=invalid.jangleshanks.Jangleshanks
 
 expected=(
   bin/jangleshanks
   libexec/xscreensaver/jangleshanks
   share/xscreensaver/config/jangleshanks.xml
   share/man/man6/jangleshanks.6
-  share/applications/jangleshanks.desktop
+  share/doc/jangleshanks/copyright
+  share/doc/jangleshanks/changelog
+  share/applications/$app_id.desktop
   share/applications/screensavers/jangleshanks.desktop
+  share/metainfo/$app_id.metainfo.xml
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/jangleshanks.png")
@@ -59,14 +65,14 @@ else
   fail "the XML does not parse"
 fi
 
-for entry in share/applications/jangleshanks.desktop share/applications/screensavers/jangleshanks.desktop; do
+for entry in share/applications/$app_id.desktop share/applications/screensavers/jangleshanks.desktop; do
   desktop-file-validate "$usr/$entry" || fail "$entry does not validate"
 done
-grep -qx 'Exec=jangleshanks /c' "$usr/share/applications/jangleshanks.desktop" ||
+grep -qx 'Exec=jangleshanks /c' "$usr/share/applications/$app_id.desktop" ||
   fail "the setup entry does not open the setup dialog"
 grep -qx 'Exec=/usr/libexec/xscreensaver/jangleshanks --root' "$usr/share/applications/screensavers/jangleshanks.desktop" ||
   fail "the saver entry does not run the installed hack"
-for entry in share/applications/jangleshanks.desktop share/applications/screensavers/jangleshanks.desktop; do
+for entry in share/applications/$app_id.desktop share/applications/screensavers/jangleshanks.desktop; do
   icon=$(sed -n 's/^Icon=//p' "$usr/$entry")
   [[ -f $usr/share/icons/hicolor/48x48/apps/$icon.png ]] || fail "$entry names an icon the theme lacks: $icon"
 done
@@ -82,6 +88,43 @@ grep -q 'XSECURELOCK_SAVER=/usr/libexec/xscreensaver/jangleshanks' <<<"$page" ||
   fail "the manual does not name the installed hack"
 grep -q '@[A-Z_]*@' "$man" "$usr/share/applications/screensavers/jangleshanks.desktop" &&
   fail "a generated file keeps an unreplaced @NAME@"
+
+# The licence: MIT at the top of the sources, the same holder in Debian's
+# machine-readable copyright file, whose header comes first.
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+holder="The Rattlebone Crew"
+grep -qx "Copyright (c) 2026 $holder" "$top/LICENSE" && grep -qx 'MIT License' "$top/LICENSE" ||
+  fail "LICENSE is not the MIT licence of $holder"
+copyright=$usr/share/doc/jangleshanks/copyright
+if [[ -f $copyright ]]; then
+  [[ $(head -n 1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "the copyright file is not in Debian's machine-readable format"
+  grep -qx "Files: \*" "$copyright" && grep -qx "Copyright: 2026 $holder" "$copyright" &&
+    grep -qx "License: Expat" "$copyright" || fail "the copyright file does not give all files to $holder under Expat (MIT)"
+  # The licence's text in full, as the copyright file must carry it.
+  diff <(sed -n '/^Permission is hereby granted/,$p' "$top/LICENSE" | sed '/^$/d') \
+       <(sed -n '/^ Permission is hereby granted/,$p' "$copyright" | sed 's/^ //; /^\.$/d') >/dev/null ||
+    fail "the copyright file's licence text differs from LICENSE"
+fi
+changelog=$usr/share/doc/jangleshanks/changelog
+if [[ -f $changelog ]]; then
+  [[ $(dpkg-parsechangelog -l "$changelog" -S Version 2>/dev/null) == "$("$usr/bin/jangleshanks" --version | cut -d' ' -f2)" ]] ||
+    fail "the changelog's latest version is not the program's"
+fi
+
+# The AppStream metadata: valid without a warning, naming the setup entry, with a
+# description and a screenshot for the software centres.
+metainfo=$usr/share/metainfo/$app_id.metainfo.xml
+if [[ -f $metainfo ]]; then
+  report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli finds fault with the metadata: $report"
+  report=$(appstreamcli validate-tree --no-net "$root" 2>&1) || fail "appstreamcli finds fault with the install tree: $report"
+  [[ $(xmllint --xpath 'string(/component/id)' "$metainfo") == "$app_id" ]] || fail "the metadata's id is not $app_id"
+  [[ $(xmllint --xpath 'string(/component/launchable[@type="desktop-id"])' "$metainfo") == "$app_id.desktop" ]] ||
+    fail "the metadata does not launch the setup entry"
+  [[ -n $(xmllint --xpath 'normalize-space(/component/description)' "$metainfo") ]] || fail "the metadata has no description"
+  [[ $(xmllint --xpath 'string(//screenshot[@type="default"]/image)' "$metainfo") == https://* ]] ||
+    fail "the metadata has no screenshot"
+fi
 
 # A PNG's width and height are the two big-endian words after its IHDR tag.
 for size in 16 22 24 32 48 64 128 256; do
