@@ -51,7 +51,8 @@ while IFS= read -r gz; do
   (( (16#${header:6:2} & 8) == 0 )) || fail "${gz#"$tree"} keeps a file name (gzip -n)"
   [[ ${header:8:8} == 00000000 ]] || fail "${gz#"$tree"} keeps a time (gzip -n)"
 done < <(find "$tree" -name '*.gz')
-[[ $(dpkg-parsechangelog -l <(gzip -dc "$tree/usr/share/doc/jangleshanks/changelog.gz") -S Version) == 1.0.0 ]] ||
+gzip -dc "$tree/usr/share/doc/jangleshanks/changelog.gz" >"$tree/changelog"
+[[ $(dpkg-parsechangelog -l "$tree/changelog" -S Version) == 1.0.0 ]] ||
   fail "the packaged changelog's latest version is not 1.0.0"
 
 # Debian's checker, with its default profile: no error and no warning. An override
