@@ -76,11 +76,12 @@ HostEvent textInputEvent(const SDL_TextInputEvent& e) {
     return event;
 }
 
-// SDL_Init opens the session bus for its input-method and inhibit calls. With no
-// address given and no bus in XDG_RUNTIME_DIR, libdbus would start one with
+// SDL_Init connects to the session bus for its input-method and inhibit calls. With
+// no address given and no bus in XDG_RUNTIME_DIR, libdbus would start one with
 // `dbus-launch --autolaunch`, whose daemon and small window outlive the saver. A
-// saver needs no bus, so it names one that cannot be reached; a given address, or
-// the user's bus where libdbus would look first, is used as before.
+// saver needs no bus, so it gives an address of a kind libdbus does not know, which
+// fails at once (SDL then never tries again); a given address, or the user's bus
+// where libdbus looks first, is used as before.
 void keepFromStartingABus() {
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
