@@ -139,6 +139,9 @@ mount_in_root() {
   mounted+=("${*: -1}")
   mount --make-slave "${*: -1}"
 }
+# The root is a mount point of its own, as a machine's / is, so that a mount
+# namespace made inside it (the MATE trial's) can make its mounts private.
+mount_in_root --bind "$root" "$root"
 mount_in_root -t proc proc "$root/proc"
 mount_in_root -t sysfs sys "$root/sys"
 mount_in_root --bind /dev "$root/dev"
