@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/kernel/Stderr.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Signals.h"
@@ -230,7 +231,9 @@ MessageResult Application::messageBox(const std::string& text, const std::string
                                       MessageIcon icon, MessageButtons buttons) {
     // While the program ends there is no loop left to show a box in.
     if (m_messagesToStderr || m_ending) {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        // One voice on stderr, whatever the caption: the program's name, the text on one line.
+        (void)caption;
+        kernel::sayLine(text);
         return MessageBoxForm::defaultAnswer(buttons);
     }
     MessageBoxForm box(*this, text, caption, icon, buttons);
