@@ -38,10 +38,12 @@ private:
 class SaverProcess {
 public:
     /// Starts the program with the arguments and any further environment variables;
-    /// stderr goes to a file in the sandbox.
+    /// stderr goes to a file in the sandbox. binary: the program under another name
+    /// (a link to it), when it is not empty.
     SaverProcess(const Sandbox& sandbox, const std::string& display,
                  const std::vector<std::string>& args = {},
-                 const std::map<std::string, std::string>& moreEnvironment = {});
+                 const std::map<std::string, std::string>& moreEnvironment = {},
+                 const std::filesystem::path& binary = {});
     ~SaverProcess();  // kills and reaps a child still running
     SaverProcess(const SaverProcess&) = delete;
     SaverProcess& operator=(const SaverProcess&) = delete;

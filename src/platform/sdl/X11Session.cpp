@@ -58,6 +58,9 @@ extern "C" void onConnectionGone(Display*, void*) {
 } // namespace
 
 void installHandlers() {
+    // A write to a connection the server has just closed must fail as an error that
+    // the handlers below see, not end the process by SIGPIPE before the shutdown.
+    std::signal(SIGPIPE, SIG_IGN);
     XSetErrorHandler(onError);
     XSetIOErrorHandler(onConnectionError);
 }

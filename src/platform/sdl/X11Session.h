@@ -12,8 +12,8 @@ struct SDL_SysWMmsg;
 
 namespace jk::sdl::x11 {
 
-/// Installs the process's X error and connection handlers, before SDL opens the display.
-/// A broken connection is said in one line on stderr.
+/// Installs the process's X error and connection handlers, before SDL opens the display,
+/// and ignores SIGPIPE. A broken connection is said in one line on stderr.
 void installHandlers();
 /// Lets the connection of this window's display break without Xlib ending the process.
 /// Until a window is watched, a broken connection ends the process at once with
