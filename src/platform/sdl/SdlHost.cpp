@@ -212,7 +212,9 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
 SdlHost::~SdlHost() {
     // With the connection gone, closing it would only fail again: leave it to the exit.
     // (SDL's second connection would break too, and Xlib ends the process on that.)
-    if (m_impl->lost() || !x11::serverAnswers()) return;
+    const bool gone = m_impl->lost() || !x11::serverAnswers();
+    x11::forgetConnection();
+    if (gone) return;
     for (auto& [id, t] : m_impl->textures) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.renderer) SDL_DestroyRenderer(t.renderer);

@@ -74,6 +74,8 @@ void watchConnection(SDL_Window* window) {
 
 bool connectionLost() { return g_lost != 0; }
 
+void forgetConnection() { g_watched = nullptr; }
+
 bool serverAnswers() {
     // A round trip: only a server that still handles requests replies. One that is
     // shutting down has stopped doing so and closes the connection instead, which the

@@ -21,6 +21,8 @@ void installHandlers();
 void watchConnection(SDL_Window* window);
 /// True once the connection to the display broke.
 bool connectionLost();
+/// Forgets the watched connection, before SDL closes it.
+void forgetConnection();
 /// Asks the watched connection's server for a reply and waits for it: false when the
 /// connection broke meanwhile (a server that is ending answers no more). True
 /// without a watched connection, unless it was lost.

@@ -7,7 +7,6 @@
 #include "platform/ui/Timer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace jk::ui {
 namespace {
@@ -231,8 +230,7 @@ MessageResult Application::messageBox(const std::string& text, const std::string
                                       MessageIcon icon, MessageButtons buttons) {
     // While the program ends there is no loop left to show a box in.
     if (m_messagesToStderr || m_ending) {
-        // One voice on stderr, whatever the caption: the program's name, the text on one line.
-        (void)caption;
+        // The program's one voice there, whatever the caption: its name, the text on one line.
         kernel::sayLine(text);
         return MessageBoxForm::defaultAnswer(buttons);
     }
