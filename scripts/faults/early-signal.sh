@@ -9,7 +9,9 @@
 # Until main runs, the dynamic loader is still mapping the libraries and nothing of
 # the program can hold a signal: a run whose signal was sent before the process
 # caught it (its SigCgt in /proc at the moment of sending) is counted apart, and
-# may die by the signal.
+# may die by the signal. That must only happen in the loader's first milliseconds
+# (within LOADER_MS, default 40, of the start): a later one means the handlers came
+# late, as they did when the program installed them once the display was open.
 #
 #   scripts/faults/early-signal.sh [RUNS [WORKERS]]
 #       RUNS runs for each signal in each mode (default 200: 1200 runs), spread over
@@ -18,6 +20,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 runs=${1:-200}
 workers=${2:-4}
 window_ms=300
+loader_ms=${LOADER_MS:-40}
 
 fault_prepare
 "$top/scripts/setup.sh" --tests xmessage unshare env >/dev/null
@@ -37,7 +40,8 @@ caught() {
   return 1
 }
 
-# one_run DIR MODE SIGNAL: prints "MODE SIGNAL caught|early status layout settings".
+# one_run DIR MODE SIGNAL: prints "MODE SIGNAL caught|early status layout settings
+# delay-in-us".
 one_run() {
   local dir=$1 mode=$2 signal=$3 args=() pid status class layout settings
   local user="$dir/config/jangleshanks" start delay
@@ -76,7 +80,7 @@ one_run() {
   [[ $(fault_temporaries "$user") -eq 0 ]] || layout="$layout+temporary"
   settings=kept
   cmp -s "$user/Control.ini" "$work/settings.before" || settings=changed
-  echo "$mode $signal $class $status $layout $settings"
+  echo "$mode $signal $class $status $layout $settings $delay"
 }
 
 # worker N: its share of the runs, in a sandbox of its own, with a window of its own
@@ -133,12 +137,16 @@ for mode in standalone hack; do
       test "$good" -eq "$caught_runs" -a "$all" -eq "$runs" -a "$early_ok" -eq "$early"
   done
 done
-bad_files=$(grep -vc " \(none\|whole\) kept$" "$work/all" || true)
+late=$(awk -v limit=$((loader_ms * 1000)) '$3 == "early" && $7 > limit' "$work/all" | wc -l)
+latest=$(awk '$3 == "early" && $7 > m { m = $7 } END { printf "%.1f", m / 1000 }' "$work/all")
+check "signals not yet caught came only while the libraries loaded (latest ${latest} ms; $late after ${loader_ms} ms)" \
+  test "$late" -eq 0
+bad_files=$(grep -vc " \(none\|whole\) kept [0-9]*$" "$work/all" || true)
 check "the settings kept and every layout written whole, no temporary ($bad_files runs otherwise)" \
   test "$bad_files" -eq 0
-echo "  runs that saved a layout (they reached a brick scene): $(grep -c ' whole kept$' "$work/all" || true)"
+echo "  runs that saved a layout (they reached a brick scene): $(grep -c ' whole kept ' "$work/all" || true)"
 echo "  outcomes (mode, signal, handler at sending, exit code, layout, settings):"
-sort "$work/all" | uniq -c | sed 's/^/    /'
+cut -d' ' -f1-6 "$work/all" | sort | uniq -c | sed 's/^/    /'
 stderr_lines=$(cat "$work"/worker*/stderr | wc -l)
 echo "  stderr lines: $stderr_lines"
 [[ $stderr_lines -eq 0 ]] || cat "$work"/worker*/stderr | sort | uniq -c | sed 's/^/    /'
