@@ -9,9 +9,10 @@
 # Until main runs, the dynamic loader is still mapping the libraries and nothing of
 # the program can hold a signal: a run whose signal was sent before the process
 # caught it (its SigCgt in /proc at the moment of sending) is counted apart, and
-# may die by the signal. That must only happen in the loader's first milliseconds
-# (within LOADER_MS, default 40, of the start): a later one means the handlers came
-# late, as they did when the program installed them once the display was open.
+# may die by the signal. That must only happen before the program's own code ran:
+# a signal not caught while the process already held a socket (the single-copy
+# lock, then the display's connection) means the handlers came late, as they did
+# when the program installed them once the display was open.
 #
 #   scripts/faults/early-signal.sh [RUNS [WORKERS]]
 #       RUNS runs for each signal in each mode (default 200: 1200 runs), spread over
@@ -20,28 +21,39 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 runs=${1:-200}
 workers=${2:-4}
 window_ms=300
-loader_ms=${LOADER_MS:-40}
 
 fault_prepare
-"$top/scripts/setup.sh" --tests xmessage unshare env >/dev/null
+"$top/scripts/setup.sh" --tests xmessage unshare env cat >/dev/null
 isolate=()
 if unshare -n true 2>/dev/null; then isolate=(unshare -n); else workers=1; fi
 
 declare -A number=([TERM]=15 [INT]=2 [HUP]=1)
 
-# caught PID SIGNAL: true when the process has a handler for the signal now.
+# caught PID SIGNAL: true when the process has a handler for the signal now. The
+# file is read whole: read line by line, it can change under the reader (the
+# process starting threads) and lose the line.
 caught() {
-  local key value
-  while read -r key value; do
-    [[ $key == SigCgt: ]] || continue
-    (( (16#$value >> (number[$2] - 1)) & 1 ))
-    return
-  done 2>/dev/null <"/proc/$1/status"
+  local status attempt
+  for attempt in 1 2 3; do
+    status=$(cat "/proc/$1/status" 2>/dev/null) || return 1
+    if [[ $status =~ SigCgt:[[:space:]]*([0-9a-f]+) ]]; then
+      (( (16#${BASH_REMATCH[1]} >> (number[$2] - 1)) & 1 ))
+      return
+    fi
+  done
   return 1
 }
 
-# one_run DIR MODE SIGNAL: prints "MODE SIGNAL caught|early status layout settings
-# delay-in-us".
+# sockets PID: true when the process holds a socket (fds are looked at through
+# their links, without starting a process).
+sockets() {
+  local fd
+  for fd in /proc/"$1"/fd/*; do [[ -S $fd ]] && return 0; done
+  return 1
+}
+
+# one_run DIR MODE SIGNAL: prints "MODE SIGNAL caught|early|late status layout
+# settings delay-in-us".
 one_run() {
   local dir=$1 mode=$2 signal=$3 args=() pid status class layout settings
   local user="$dir/config/jangleshanks" start delay
@@ -57,7 +69,9 @@ one_run() {
   until [[ /proc/$pid/exe -ef $saver ]]; do kill -0 "$pid" 2>/dev/null || break; done
   start=${EPOCHREALTIME/./}
   while (( ${EPOCHREALTIME/./} - start < delay )); do :; done
+  # The sockets first: a process that held one by then had run its main.
   class=early
+  sockets "$pid" && class=late
   caught "$pid" "$signal" && class=caught
   kill "-$signal" "$pid" 2>/dev/null
   for _ in $(seq 200); do
@@ -137,9 +151,9 @@ for mode in standalone hack; do
       test "$good" -eq "$caught_runs" -a "$all" -eq "$runs" -a "$early_ok" -eq "$early"
   done
 done
-late=$(awk -v limit=$((loader_ms * 1000)) '$3 == "early" && $7 > limit' "$work/all" | wc -l)
-latest=$(awk '$3 == "early" && $7 > m { m = $7 } END { printf "%.1f", m / 1000 }' "$work/all")
-check "signals not yet caught came only while the libraries loaded (latest ${latest} ms; $late after ${loader_ms} ms)" \
+late=$(grep -c "^[a-z]* [A-Z]* late " "$work/all" || true)
+latest=$(awk '$3 != "caught" && $7 > m { m = $7 } END { printf "%.1f", m / 1000 }' "$work/all")
+check "signals not yet caught came only before the program held a socket ($late after; the latest uncaught at ${latest} ms)" \
   test "$late" -eq 0
 bad_files=$(grep -vc " \(none\|whole\) kept [0-9]*$" "$work/all" || true)
 check "the settings kept and every layout written whole, no temporary ($bad_files runs otherwise)" \
