@@ -24,8 +24,7 @@ window_ms=300
 
 fault_prepare
 "$top/scripts/setup.sh" --tests xmessage unshare env cat >/dev/null
-isolate=()
-if unshare -n true 2>/dev/null; then isolate=(unshare -n); else workers=1; fi
+[[ ${#isolate[@]} -gt 0 ]] || workers=1  # without namespaces the copies would meet
 
 declare -A number=([TERM]=15 [INT]=2 [HUP]=1)
 

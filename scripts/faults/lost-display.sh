@@ -18,10 +18,7 @@ fault_build
 "$top/scripts/setup.sh" --tests xmessage unshare >/dev/null
 work=$(mktemp -d /tmp/jk-faults-XXXXXX)
 cleanups+=("rm -rf '$work'")
-# Each copy in a network namespace of its own, so that copies of several workers do
-# not take each other for a second copy (the single-copy lock is an abstract socket).
-isolate=()
-if unshare -n true 2>/dev/null; then isolate=(unshare -n); else workers=1; fi
+[[ ${#isolate[@]} -gt 0 ]] || workers=1  # without namespaces the copies would meet
 
 # server_start FIRST LAST: an Xvfb of the worker's own on a free number in that
 # range; sets server_pid and server.
