@@ -1,10 +1,11 @@
 # Shared by the fault trials (sourced, not run): the Release saver, a private
 # Xvfb, sandboxes with brick play and brick saving on, and the two layouts a
-# trial tells apart.
+# trial tells apart. JK_FAULT_SAVER names another saver binary to try (an older
+# build, to see what a trial finds in it); the Release build is then not made.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="$top/build/faults"
-saver="$build/jangleshanks"
+saver=${JK_FAULT_SAVER:-$build/jangleshanks}
 display=""
 xvfb_pid=""
 cleanups=()
@@ -16,9 +17,16 @@ fault_cleanup() {
 }
 trap fault_cleanup EXIT
 
+# Each copy in a network namespace of its own where one can be had (as root), so that
+# the copies of several workers do not take each other for a second copy: the
+# single-copy lock is an abstract socket, one per user and network namespace.
+isolate=()
+if unshare -n true 2>/dev/null; then isolate=(unshare -n); fi
+
 # Builds the Release saver in a folder of its own.
 fault_build() {
-  "$top/scripts/setup.sh" --tests Xvfb xdotool xwininfo cmp find mount umount >/dev/null
+  "$top/scripts/setup.sh" --tests Xvfb xdotool xwininfo cmp find mount umount unshare >/dev/null
+  [[ -n ${JK_FAULT_SAVER:-} ]] && return
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DJK_BUILD_TESTS=OFF -DJK_BUILD_BENCH=OFF >/dev/null
   cmake --build "$build" --target jangleshanks >/dev/null
@@ -71,7 +79,7 @@ fault_layouts() {
 fault_start() {
   local dir=$1
   DISPLAY=$display XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" \
-    "$saver" >/dev/null 2>>"$dir/stderr" &
+    "${isolate[@]}" "$saver" >/dev/null 2>>"$dir/stderr" &
   saver_pid=$!
 }
 

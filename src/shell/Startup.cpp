@@ -5,6 +5,7 @@
 #include "shell/TfrmSetup.h"
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/SingleInstance.h"
+#include "platform/kernel/Stderr.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Signals.h"
 
@@ -44,17 +45,16 @@ void runSaver(ui::Application& app, const SaverOptions& options) {
     if (placement.foreignWindow) app.setMessagesToStderr(true);
     auto& saver = app.createForm<engine::TfrmSharewareSaver>(placement);
     if (saver.window() == 0 && saver.hackMode()) {
-        std::fprintf(stderr, "jangleshanks: there is no window %s to draw into\n",
-                     hexWindow(placement.foreignWindow).c_str());
+        kernel::sayLine("there is no window " + hexWindow(placement.foreignWindow) + " to draw into");
         app.terminate(kExitNoDisplay);
     }
 }
 
 /// A daemon stops a hack with SIGTERM and looks for a death by that signal; standalone,
-/// a signal ends the saver as a key does (exit code 1).
-int hackModeEnding(Mode mode, const SaverOptions& options, const ui::Application& app, int code) {
-    if (mode != Mode::Saver || !options.windowId || app.terminationSignal() == 0) return code;
-    g_endingSignal = app.terminationSignal();
+/// a signal ends the saver as a key does (the code it ended with).
+int signalEnding(Mode mode, const SaverOptions& options, int signal, int code) {
+    if (signal == 0 || mode != Mode::Saver || !options.windowId) return code;
+    g_endingSignal = signal;
     return kEndBySignal;
 }
 
@@ -85,17 +85,19 @@ int runProgram(std::string_view commandLine, const HostOpener& openHost,
     case kernel::LockResult::OtherCopy: return kExitAtOnce;
     case kernel::LockResult::Unavailable:
         // Better two copies than none: the saver still runs, and says why once.
-        std::fprintf(stderr, "jangleshanks: no single-copy lock (%s); running anyway\n",
-                     lock.reason().c_str());
+        kernel::sayLine("no single-copy lock (" + lock.reason() + "); running anyway");
         break;
     }
+
+    // A signal that came before any window ends the run here, touching nothing (the
+    // caller installed ui::TerminationSignals first). A later one reaches the loop,
+    // which turns it into the same end as a key, so the shutdown shows the pointer
+    // and keeps the bricks.
+    if (const int early = ui::TerminationSignals::take()) return signalEnding(mode, saverOptions, early, kExitAtOnce);
 
     ui::Host* host = openHost();
     if (!host) return kExitNoDisplay;
 
-    // A screen-saver daemon stops a saver with a signal: the loop turns it into the
-    // same end as a key, so the shutdown shows the pointer and keeps the bricks.
-    ui::TerminationSignals signals;
     ui::Application app(*host);
     app.setTitle(std::string(kApplicationTitle));
     const int code = app.execute([&app, mode, &saverOptions] {
@@ -105,7 +107,7 @@ int runProgram(std::string_view commandLine, const HostOpener& openHost,
         }
         runSaver(app, saverOptions);
     });
-    return hackModeEnding(mode, saverOptions, app, code);
+    return signalEnding(mode, saverOptions, app.terminationSignal(), code);
 }
 
 } // namespace jk::shell

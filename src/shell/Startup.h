@@ -42,7 +42,9 @@ using HostOpener = std::function<ui::Host*()>;
 
 /// The whole run: single-copy test (a second copy ends with 1 before touching
 /// anything), host, title, dispatch, message loop. Returns the exit code, or
-/// kEndBySignal. The saver options count only in saver mode.
+/// kEndBySignal. The saver options count only in saver mode. The caller installs
+/// ui::TerminationSignals before anything else; a signal taken before the host opens
+/// ends the run at once (1, or kEndBySignal in hack mode) with nothing opened or written.
 int runProgram(std::string_view commandLine, const HostOpener& openHost,
                const SaverOptions& saverOptions = {});
 

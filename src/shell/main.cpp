@@ -1,6 +1,8 @@
 // The program's entry point: the only place that knows which host shows it.
 #include "platform/kernel/CommandLine.h"
+#include "platform/kernel/Stderr.h"
 #include "platform/sdl/SdlHost.h"
+#include "platform/ui/Signals.h"
 #include "shell/SaverOptions.h"
 #include "shell/Startup.h"
 
@@ -11,6 +13,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // First of all, so that a signal at any moment of the start-up ends the run as a
+    // later one does, never by the signal's default action.
+    const jk::ui::TerminationSignals signals;
     const std::string commandLine = jk::kernel::rebuildCommandLine(argc, argv);
     // Help, version and a malformed option are answered before any host is opened,
     // and only in saver mode: the configure switch's run never reads them.
@@ -27,8 +32,8 @@ int main(int argc, char** argv) {
             return EXIT_SUCCESS;
         }
         if (!options.error.empty()) {
-            std::fprintf(stderr, "jangleshanks: %s\nTry 'jangleshanks --help' for more.\n",
-                         options.error.c_str());
+            jk::kernel::sayLine(options.error);
+            jk::kernel::sayLine("Try 'jangleshanks --help' for more.");
             return jk::shell::kExitBadOption;
         }
     }
@@ -38,7 +43,7 @@ int main(int argc, char** argv) {
         try {
             host = std::make_unique<jk::sdl::SdlHost>();
         } catch (const jk::sdl::NoDisplay& error) {
-            std::fprintf(stderr, "jangleshanks: %s\n", error.what());
+            jk::kernel::sayLine(error.what());
             return nullptr;
         }
         return host.get();

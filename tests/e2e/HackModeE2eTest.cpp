@@ -205,6 +205,21 @@ TEST_F(HackModeE2e, TwoCopiesOnTwoWindowsRunAtOnceAndOneWindowTakesOnlyOne) {
     EXPECT_TRUE(second.waitExit(kEndLimit).has_value());
 }
 
+TEST_F(HackModeE2e, ANonNumberSettingIsOneLineUnderTheProgramsNameWithItsControlCharactersEscaped) {
+    // A value that would clear the terminal and set its title, and a binary renamed.
+    sandbox.writeSettings({"MaxFlapper=\x1b[2J\x1b]0;x\x07"});
+    const auto renamed = sandbox.path() / "jk";
+    std::filesystem::create_symlink(JK_SAVER_BINARY, renamed);
+    const std::uint64_t target = windows->create(60, 40, 300, 170);
+    SaverProcess saver(sandbox, display, {"--window-id", hex(target)}, {}, {}, renamed);
+    ASSERT_TRUE(waitForPixels(*screen, 60, 40, 300, 170, kStartLimit)) << saver.stderrText();
+    ::kill(saver.pid(), SIGTERM);
+    EXPECT_EQ(saver.waitExit(kEndLimit), 128 + SIGTERM);
+    EXPECT_EQ(saver.stderrText(),
+              "jangleshanks: '\\x1b[2J\\x1b]0;x\\x07' is not a valid integer value.\n");
+    windows->destroy(target);
+}
+
 TEST_F(HackModeE2e, AWindowThatIsNotThereIsSaidInOneLine) {
     SaverProcess saver(sandbox, display, {"--window-id", "0x7ffffff"});
     EXPECT_EQ(saver.waitExit(kEndLimit), 2);
@@ -282,11 +297,17 @@ public:
     }
     ~PrivateServer() { kill(); }
     const std::string& display() const { return m_display; }
-    void kill() {
+    void kill(int signal = SIGKILL) {
         if (m_pid <= 0) return;
-        ::kill(m_pid, SIGKILL);
+        ::kill(m_pid, signal);
         ::waitpid(m_pid, nullptr, 0);
         m_pid = -1;
+        // Killed outright, the server leaves its lock and socket, which would keep its
+        // number taken for every later run.
+        const std::string number = m_display.substr(1);
+        std::error_code ignored;
+        std::filesystem::remove("/tmp/.X" + number + "-lock", ignored);
+        std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
     }
 
 private:
@@ -294,18 +315,24 @@ private:
     pid_t m_pid = -1;
 };
 
+// A server ending by SIGTERM (a logout) destroys the daemon's window before it drops
+// the connection; by SIGKILL it drops everything at once. Either way the run ends
+// alike. The binary runs under another name: the line still speaks as the program.
 TEST(LostDisplayE2e, KillingTheServerKeepsTheBricksAndEndsWithOneAndOneLine) {
     if (testDisplay().empty()) GTEST_SKIP() << "JK_TEST_DISPLAY is not set";
-    for (const bool hack : {false, true}) {
-        SCOPED_TRACE(hack ? "hack mode" : "standalone");
+    for (const bool hack : {false, true})
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(std::string(hack ? "hack mode" : "standalone") + (signal == SIGKILL ? ", SIGKILL" : ", SIGTERM"));
         PrivateServer server;
         ASSERT_FALSE(server.display().empty()) << "no private Xvfb";
         Sandbox sandbox;
+        const auto renamed = sandbox.path() / "jk";
+        std::filesystem::create_symlink(JK_SAVER_BINARY, renamed);
         sandbox.writeSettings({"Bounce=A", "Bricks=1", "SaveBricks=1", "Change=0"});
         std::optional<test::TestWindows> windows(server.display());
         std::vector<std::string> args;
         if (hack) args = {"--window-id", hex(windows->create(0, 0, 300, 170))};
-        SaverProcess saver(sandbox, server.display(), args);
+        SaverProcess saver(sandbox, server.display(), args, {}, {}, renamed);
         {
             test::XScreen screen(server.display());
             ASSERT_TRUE(waitForPixels(screen, 0, 0, 300, 170, kStartLimit)) << saver.stderrText();
@@ -314,7 +341,7 @@ TEST(LostDisplayE2e, KillingTheServerKeepsTheBricksAndEndsWithOneAndOneLine) {
         ASSERT_TRUE(saver.running()) << saver.stderrText();
         windows->retainWindows();
         windows.reset();  // Xlib would end this test program when the server goes
-        server.kill();
+        server.kill(signal);
         EXPECT_EQ(saver.waitExit(kEndLimit), 1) << saver.stderrText();
         EXPECT_EQ(saver.stderrText(), "jangleshanks: lost the connection to the display\n");
         const auto brickFile = sandbox.userFolder() / "flyshank.dat";

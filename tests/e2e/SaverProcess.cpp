@@ -85,12 +85,13 @@ std::map<std::string, std::string> Sandbox::environment(const std::string& displ
 SaverProcess::SaverProcess(const Sandbox& sandbox, const std::string& display,
                            const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& moreEnvironment,
-                           const std::vector<std::string>& unset)
+                           const std::vector<std::string>& unset,
+                           const std::filesystem::path& binary)
     : m_display(display) {
     static int serial = 0;
     m_stderr = sandbox.path() / ("stderr-" + std::to_string(++serial) + ".txt");
 
-    std::vector<std::string> argv{JK_SAVER_BINARY};
+    std::vector<std::string> argv{binary.empty() ? std::string(JK_SAVER_BINARY) : binary.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envStrings;
     auto environment = sandbox.environment(display);

@@ -38,11 +38,13 @@ private:
 class SaverProcess {
 public:
     /// Starts the program with the arguments, any further environment variables and
-    /// without the variables named last; stderr goes to a file in the sandbox.
+    /// without the variables named in unset; stderr goes to a file in the sandbox.
+    /// binary: the program under another name (a link to it), when it is not empty.
     SaverProcess(const Sandbox& sandbox, const std::string& display,
                  const std::vector<std::string>& args = {},
                  const std::map<std::string, std::string>& moreEnvironment = {},
-                 const std::vector<std::string>& unset = {});
+                 const std::vector<std::string>& unset = {},
+                 const std::filesystem::path& binary = {});
     ~SaverProcess();  // kills and reaps a child still running
     SaverProcess(const SaverProcess&) = delete;
     SaverProcess& operator=(const SaverProcess&) = delete;

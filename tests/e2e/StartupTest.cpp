@@ -5,6 +5,7 @@
 #include "kernel/TempFolder.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/kernel/SingleInstance.h"
+#include "platform/ui/Signals.h"
 #include "shell/Startup.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,7 @@ TEST_F(StartupTest, TheConfigureSwitchOpensTheDialogOverTheCentredPointerAndItsC
 }
 
 TEST_F(StartupTest, ATerminationSignalEndsTheSetupDialogWithOneAndWritesNothing) {
+    const ui::TerminationSignals signals;  // as main installs them, first
     int idles = 0;
     const int code = run("/c", [&](headless::HeadlessHost&) {
         if (++idles == 2) std::raise(SIGTERM);
@@ -122,6 +124,7 @@ TEST_F(StartupTest, ATerminationSignalEndsTheSaverLikeAKeyWithItsShutdown) {
         caseHost.onIdle = [&] {
             if (++idles == 3) std::raise(signal);
         };
+        const ui::TerminationSignals signals;
         const int code = runProgram("", [&]() -> ui::Host* { return &caseHost; });
         EXPECT_EQ(code, kExitAtOnce);
         EXPECT_TRUE(caseHost.pointerVisible());
@@ -154,6 +157,7 @@ TEST_F(StartupTest, InHackModeASignalEndsWithTheShutdownAndThenTheSignalItself) 
         if (idles == 4) std::raise(SIGTERM);
     };
     writeSettings("Bounce=A\nBricks=1\nSaveBricks=1\nMaxFlapper=zz\n");
+    const ui::TerminationSignals signals;
     ::testing::internal::CaptureStderr();
     const int code = runProgram("--window-id 0x1a00007", [&]() -> ui::Host* { return &caseHost; }, hack);
     const std::string text = ::testing::internal::GetCapturedStderr();
@@ -163,6 +167,35 @@ TEST_F(StartupTest, InHackModeASignalEndsWithTheShutdownAndThenTheSignalItself) 
     EXPECT_TRUE(std::filesystem::exists(brickFile));
     ASSERT_NE(caseHost.window(kSaverWindow), nullptr);
     EXPECT_EQ(caseHost.window(kSaverWindow)->spec.kind, ui::WindowKind::Foreign);
+}
+
+// A signal that came before the start-up got to any window: the run ends at once,
+// opening no host and writing nothing; in hack mode by the signal, as later.
+TEST_F(StartupTest, ASignalBeforeAnyWindowEndsAtOnceOpeningAndWritingNothing) {
+    writeSettings("Bounce=A\nBricks=1\nSaveBricks=1\n");
+    SaverOptions hack;
+    hack.windowId = 0x1a00007;
+    struct Case {
+        const char* commandLine;
+        SaverOptions options;
+        int code;
+    };
+    for (const Case& c : {Case{"", {}, kExitAtOnce}, Case{"/c", {}, kExitAtOnce},
+                          Case{"--window-id 0x1a00007", hack, kEndBySignal}}) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(c.commandLine) + ", signal " + std::to_string(signal));
+            const ui::TerminationSignals signals;
+            std::raise(signal);
+            const int code = runProgram(c.commandLine, [&]() -> ui::Host* {
+                ++opened;
+                return &host;
+            }, c.options);
+            EXPECT_EQ(code, c.code);
+            EXPECT_EQ(opened, 0);
+            EXPECT_FALSE(ui::TerminationSignals::take()) << "the signal was not taken";
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.userFolder() / "flyshank.dat"));
 }
 
 TEST_F(StartupTest, AWindowThatIsNotThereEndsWithTheNoDisplayCodeAndOneLine) {

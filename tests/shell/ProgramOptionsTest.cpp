@@ -96,7 +96,7 @@ TEST_F(ProgramOptions, AMalformedOptionEndsWithTwoAndOneClearMessage)
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "jangleshanks: --scale takes a whole number from 1 to 8, not '0'\n"
-                     "Try 'jangleshanks --help' for more.\n");
+                     "jangleshanks: Try 'jangleshanks --help' for more.\n");
 }
 
 TEST_F(ProgramOptions, TheConfigureSwitchNeverReadsTheSaversOptions)

@@ -207,13 +207,15 @@ TEST(MessageBox, GoesToStderrOnlyWhenTheProgramMustOpenNoWindows) {
     Application app(host);
     app.setMessagesToStderr(true);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(app.messageBox("'1x' is not a valid integer value.", "Jangleshanks", MessageIcon::Stop,
+    // The caption is the box's; on stderr the line speaks as the program, on one line.
+    const std::string caption = "SCRNSAVE:Jangleshanks - Shareware Version";
+    EXPECT_EQ(app.messageBox("'1x' is not a valid integer value.", caption, MessageIcon::Stop,
                              MessageButtons::Ok),
               MessageResult::Ok);
-    EXPECT_EQ(app.messageBox("Again?", "Jangleshanks", MessageIcon::None, MessageButtons::YesNo),
+    EXPECT_EQ(app.messageBox("Again?\nSure?", caption, MessageIcon::None, MessageButtons::YesNo),
               MessageResult::Yes);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Jangleshanks: '1x' is not a valid integer value.\nJangleshanks: Again?\n");
+              "jangleshanks: '1x' is not a valid integer value.\njangleshanks: Again?\\x0aSure?\n");
     EXPECT_TRUE(host.messages().empty());
     EXPECT_EQ(host.lastMessageWindow(), 0u);
 }

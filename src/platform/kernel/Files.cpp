@@ -1,5 +1,7 @@
 #include "platform/kernel/Files.h"
 
+#include "platform/kernel/Stderr.h"
+
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -307,7 +309,7 @@ void warnOnce(const std::string& line)
     // key: a refusal is worth one line, not one per write.
     static std::set<std::string> said;
     if (said.insert(line).second)
-        std::fprintf(stderr, "jangleshanks: %s\n", line.c_str());
+        sayLine(line);
 }
 
 ReadStatus readRegularFile(const fs::path& path, std::string& bytes, std::uintmax_t maxSize)

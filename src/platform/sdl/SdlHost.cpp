@@ -228,7 +228,10 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
 
 SdlHost::~SdlHost() {
     // With the connection gone, closing it would only fail again: leave it to the exit.
-    if (m_impl->lost()) return;
+    // (SDL's second connection would break too, and Xlib ends the process on that.)
+    const bool gone = m_impl->lost() || !x11::serverAnswers();
+    x11::forgetConnection();
+    if (gone) return;
     for (auto& [id, t] : m_impl->textures) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.renderer) SDL_DestroyRenderer(t.renderer);
@@ -319,7 +322,8 @@ std::optional<HostEvent> SdlHost::pollEvent() {
     while (SDL_PollEvent(&e)) {
         // The connection may break while SDL reads it; what it read then means nothing.
         if (m_impl->lost()) return pollEvent();
-        if (auto event = m_impl->displayEvent(e)) return event;
+        // The window's end may be the server's: then the connection is lost by now.
+        if (auto event = m_impl->displayEvent(e)) return m_impl->lost() ? pollEvent() : event;
         switch (e.type) {
         case SDL_KEYDOWN:
             return HostEvent{HostEvent::Type::KeyDown, e.key.windowID, keyCode(e.key.keysym.sym),
@@ -361,7 +365,7 @@ void SdlHost::waitEvent(std::uint64_t deadlineMs) {
     const std::uint64_t now = SDL_GetTicks64();
     if (deadlineMs <= now) return;
     const std::uint64_t wait = std::min<std::uint64_t>(deadlineMs - now, 1000);
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
+    if (!x11::waitForInput(static_cast<int>(wait))) SDL_WaitEventTimeout(nullptr, static_cast<int>(wait));
 }
 
 ui::CursorId SdlHost::createCursor(const ui::Cursor& cursor) {
@@ -578,6 +582,10 @@ SDL_Window* SdlHost::Impl::createForeign(const ui::WindowSpec& spec) {
 std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
     const auto gone = [this] {
         foreignGoneReported = true;
+        // A server that is ending destroys every window before it drops our connection:
+        // the window is gone by its owner only if the server still answers (else the
+        // connection is lost now, and pollEvent says so instead).
+        x11::serverAnswers();
         return HostEvent::of(HostEvent::Type::CloseRequest, foreign);
     };
     if (foreign && !foreignGoneReported && x11::windowFailed(foreignXid)) return gone();

@@ -5,11 +5,12 @@
 
 #include <X11/Xlib.h>
 
-#include <cerrno>
+#include "platform/kernel/Stderr.h"
+
 #include <csignal>
-#include <cstring>
 #include <string>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace jk::sdl::x11 {
@@ -30,13 +31,8 @@ Display* displayOf(SDL_Window* window, ::Window* xwindow = nullptr) {
     return info.info.x11.display;
 }
 
-void sayLost() {
-    // Only async-signal-safe calls: this runs deep inside Xlib.
-    const char* name = program_invocation_short_name;
-    static const char kText[] = ": lost the connection to the display\n";
-    if (write(STDERR_FILENO, name, std::strlen(name)) < 0) return;
-    if (write(STDERR_FILENO, kText, sizeof kText - 1) < 0) return;
-}
+// A plain call, not a signal handler: Xlib calls it on the thread whose request broke.
+void sayLost() { kernel::sayLine("lost the connection to the display"); }
 
 extern "C" int onError(Display*, XErrorEvent* error) {
     // A request on a window that is gone says the window's owner destroyed it. Any
@@ -62,6 +58,9 @@ extern "C" void onConnectionGone(Display*, void*) {
 } // namespace
 
 void installHandlers() {
+    // A write to a connection the server has just closed must fail as an error that
+    // the handlers below see, not end the process by SIGPIPE before the shutdown.
+    std::signal(SIGPIPE, SIG_IGN);
     XSetErrorHandler(onError);
     XSetIOErrorHandler(onConnectionError);
 }
@@ -74,6 +73,28 @@ void watchConnection(SDL_Window* window) {
 }
 
 bool connectionLost() { return g_lost != 0; }
+
+void forgetConnection() { g_watched = nullptr; }
+
+bool serverAnswers() {
+    // A round trip: only a server that still handles requests replies. One that is
+    // shutting down has stopped doing so and closes the connection instead, which the
+    // handlers above record.
+    if (!g_watched || g_lost) return !g_lost;
+    XSync(g_watched, False);
+    return g_lost == 0;
+}
+
+bool waitForInput(int timeoutMs) {
+    if (!g_watched || g_lost) return false;
+    // What Xlib has already read waits in its own queue, where poll cannot see it.
+    XFlush(g_watched);
+    if (g_lost || XEventsQueued(g_watched, QueuedAlready) > 0) return true;
+    pollfd connection{ConnectionNumber(g_watched), POLLIN, 0};
+    // A signal ends the wait early (the handlers are installed without SA_RESTART).
+    poll(&connection, 1, timeoutMs);
+    return true;
+}
 
 bool windowExists(std::uint64_t xwindow) {
     Display* display = XOpenDisplay(nullptr);

@@ -12,8 +12,8 @@ struct SDL_SysWMmsg;
 
 namespace jk::sdl::x11 {
 
-/// Installs the process's X error and connection handlers, before SDL opens the display.
-/// A broken connection is said in one line on stderr.
+/// Installs the process's X error and connection handlers, before SDL opens the display,
+/// and ignores SIGPIPE. A broken connection is said in one line on stderr.
 void installHandlers();
 /// Lets the connection of this window's display break without Xlib ending the process.
 /// Until a window is watched, a broken connection ends the process at once with
@@ -21,6 +21,17 @@ void installHandlers();
 void watchConnection(SDL_Window* window);
 /// True once the connection to the display broke.
 bool connectionLost();
+/// Forgets the watched connection, before SDL closes it.
+void forgetConnection();
+/// Asks the watched connection's server for a reply and waits for it: false when the
+/// connection broke meanwhile (a server that is ending answers no more). True
+/// without a watched connection, unless it was lost.
+bool serverAnswers();
+/// Sleeps until the watched connection has something to read, a signal arrives or
+/// timeoutMs pass; false (and no wait) without a watched connection. Waiting here
+/// rather than in SDL keeps SDL from waking itself through its second connection,
+/// whose break Xlib would answer by ending the process before the shutdown ran.
+bool waitForInput(int timeoutMs);
 
 /// Whether the display (DISPLAY) has a window of that id; asked on a connection of
 /// its own, so that SDL never adopts a window that is not there.

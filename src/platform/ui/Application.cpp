@@ -1,12 +1,12 @@
 #include "platform/ui/Application.h"
 
+#include "platform/kernel/Stderr.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Signals.h"
 #include "platform/ui/Timer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace jk::ui {
 namespace {
@@ -230,7 +230,8 @@ MessageResult Application::messageBox(const std::string& text, const std::string
                                       MessageIcon icon, MessageButtons buttons) {
     // While the program ends there is no loop left to show a box in.
     if (m_messagesToStderr || m_ending) {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        // The program's one voice there, whatever the caption: its name, the text on one line.
+        kernel::sayLine(text);
         return MessageBoxForm::defaultAnswer(buttons);
     }
     MessageBoxForm box(*this, text, caption, icon, buttons);

@@ -83,8 +83,9 @@ public:
     /// other forms take no input), so an end at once can abandon the box.
     MessageResult messageBox(const std::string& text, const std::string& caption,
                              MessageIcon icon, MessageButtons buttons);
-    /// Sends message boxes to stderr instead ("caption: text") and answers them with
-    /// the first button, for a run that must open no windows of its own.
+    /// Sends message boxes to stderr instead (kernel::sayLine of the text, the caption
+    /// left out) and answers them with the first button, for a run that must open no
+    /// windows of its own.
     void setMessagesToStderr(bool toStderr) { m_messagesToStderr = toStderr; }
     bool messagesToStderr() const { return m_messagesToStderr; }
     /// The fonts the forms' controls draw with.
