@@ -6,6 +6,7 @@
 #include "platform/kernel/CommandLine.h"
 #include "platform/kernel/SingleInstance.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MonitorLayout.h"
 #include "platform/ui/Signals.h"
 
 #include <csignal>
@@ -14,11 +15,30 @@
 
 namespace jk::shell {
 
-TfrmSetup& openSetup(ui::Application& app) {
+namespace {
+
+/// Dialogs and message boxes go on the monitor that holds the pointer (else the primary),
+/// with pixels as large as the saver's there. Returns that monitor.
+core::Rect placeDialogs(ui::Application& app, int scale) {
+    const ui::Host& host = app.host();
+    core::Rect monitor = ui::dialogMonitor(host.monitors(), host.pointerPosition());
+    if (monitor.empty()) monitor = {0, 0, app.screenWidth(), app.screenHeight()};
+    app.placeDialogs(monitor, scale > 0 ? scale : ui::defaultPixelScale(monitor.h));
+    return monitor;
+}
+
+} // namespace
+
+TfrmSetup& openSetup(ui::Application& app, int scale) {
+    const core::Rect monitor = placeDialogs(app, scale);
+    // The pointing hand and the arrow of the dialogs at the size of their pixels.
+    app.setCursorScale(app.dialogScale());
     TfrmSetup& setup = app.createForm<TfrmSetup>();
     TfrmAbout& about = app.createForm<TfrmAbout>();
     setup.setAboutBox(&about);
-    app.movePointer(app.screenWidth() / 2, app.screenHeight() / 2);
+    // The middle of the dialog's monitor, where the dialog is centred: on one monitor the
+    // middle of the screen.
+    app.movePointer(monitor.x + monitor.w / 2, monitor.y + monitor.h / 2);
     setup.show();
     return setup;
 }
@@ -42,6 +62,7 @@ void runSaver(ui::Application& app, const SaverOptions& options) {
     placement.scale = options.scale;
     // The daemon's window is not ours to cover with a message box: messages go to stderr.
     if (placement.foreignWindow) app.setMessagesToStderr(true);
+    else placeDialogs(app, options.scale);
     auto& saver = app.createForm<engine::TfrmSharewareSaver>(placement);
     if (saver.window() == 0 && saver.hackMode()) {
         std::fprintf(stderr, "jangleshanks: there is no window %s to draw into\n",
@@ -100,7 +121,7 @@ int runProgram(std::string_view commandLine, const HostOpener& openHost,
     app.setTitle(std::string(kApplicationTitle));
     const int code = app.execute([&app, mode, &saverOptions] {
         if (mode == Mode::Setup) {
-            openSetup(app);
+            openSetup(app, saverOptions.scale);
             return;
         }
         runSaver(app, saverOptions);
