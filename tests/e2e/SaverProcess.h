@@ -61,6 +61,24 @@ private:
     std::optional<int> m_exit;
 };
 
+/// An X server of the test's own (Xvfb with those screen arguments, "-screen 0
+/// 640x480x24" when none), on a display number nobody else holds; the test may kill it.
+class PrivateServer {
+public:
+    explicit PrivateServer(const std::vector<std::string>& screenArguments = {});
+    ~PrivateServer() { kill(); }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    /// Its display (":n"), empty when no server could be started.
+    const std::string& display() const { return m_display; }
+    void kill();
+
+private:
+    std::string m_display;
+    pid_t m_pid = -1;
+};
+
 /// Runs a shell command with DISPLAY set; returns its exit status.
 int onDisplay(const std::string& display, const std::string& command);
 /// The display to test on, or empty when the tests must skip.
