@@ -92,12 +92,12 @@ TEST(DialogScale, TheWindowIsScaleTimesTheFormAndCentredInTheChosenMonitor) {
         EXPECT_EQ(d.form->clientHeight(), kFormHeight);
     }
     // The second of two monitors: the window lies in the middle of that one.
+    Script other;  // outlives the application, whose end runs FormDestroy
     ScaledDialog d(2, {3840, 0, 1920, 1080});
     const auto* w = d.host.window(d.window());
     EXPECT_EQ(w->left, 3840 + (1920 - 400) / 2);
     EXPECT_EQ(w->top, (1080 - 240) / 2);
     // A full-screen form keeps the screen's own pixels whatever the dialogs' size.
-    Script other;
     auto& full = d.app.createForm<ScriptForm>(other);
     EXPECT_EQ(full.pixelScale(), 1);
     EXPECT_EQ(full.clientWidth(), 3840);
