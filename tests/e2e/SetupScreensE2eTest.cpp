@@ -1,7 +1,8 @@
 // The setup dialog of the real program on screens of their own: a 4K screen, where the
 // dialog and the About box show every pixel 2 × 2 and answer clicks at twice the layout;
-// two monitors side by side, where the dialog and the pointer meet on one of them. And
-// on the shared test display: the wheel, and the settings file's one name.
+// two monitors side by side, where the dialog and the pointer meet on one of them; a
+// window manager, which may offer moving and closing only. And on the shared test
+// display: the wheel, and the settings file's one name.
 
 #include "SaverProcess.h"
 #include "kernel/TempFolder.h"
@@ -211,6 +212,58 @@ TEST_F(SetupScreensE2e, OnTwoMonitorsTheDialogAndThePointerMeetOnTheOneThatHeldT
         run.clickAt(run.dialog, kCancelX, kCancelY);
         EXPECT_EQ(run.program->waitExit(kEndLimit), 1) << run.program->stderrText();
     }
+}
+
+/// The actions a window manager allows a window (_NET_WM_ALLOWED_ACTIONS), as xprop
+/// names them; empty when none are set.
+std::string allowedActions(const std::string& display, std::uint64_t window) {
+    const std::string command = "DISPLAY='" + display + "' xprop -id " + std::to_string(window) +
+                                " _NET_WM_ALLOWED_ACTIONS 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    ::pclose(pipe);
+    return text;
+}
+
+TEST_F(SetupScreensE2e, UnderAWindowManagerTheDialogAndTheBoxCanBeMovedAndClosedOnly) {
+    PrivateServer server({"-screen", "0", "1280x720x24"});
+    ASSERT_FALSE(server.display().empty()) << "no private Xvfb";
+    // metacity ends by itself when its server goes.
+    onDisplay(server.display(), "sh -c 'metacity --replace >/dev/null 2>&1 &'");
+    bool managed = false;
+    for (int i = 0; i < 200 && !managed; ++i, sleepMs(50)) {
+        const std::string command = "DISPLAY='" + server.display() + "' xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char line[256] = {};
+        managed = pipe && std::fgets(line, sizeof line, pipe) && std::string(line).find("window id") != std::string::npos;
+        if (pipe) ::pclose(pipe);
+    }
+    ASSERT_TRUE(managed) << "metacity did not start";
+    SetupOn run(server.display());
+    ASSERT_TRUE(run.start());
+    const auto movedAndClosedOnly = [&](const test::WindowInfo& w, const char* name) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(w.fixedSize);
+        std::string actions;
+        for (int i = 0; i < 40 && actions.find("ACTION") == std::string::npos; ++i, sleepMs(50))
+            actions = allowedActions(server.display(), w.id);
+        for (const char* allowed : {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE"})
+            EXPECT_NE(actions.find(allowed), std::string::npos) << actions;
+        for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"})
+            EXPECT_EQ(actions.find(refused), std::string::npos) << actions;
+    };
+    movedAndClosedOnly(run.dialog, "the dialog");
+    run.clickAt(run.dialog, kAboutX, kAboutY);
+    const auto box = run.waitFor("About", true);
+    ASSERT_TRUE(box) << "the About button did not answer under the window manager";
+    movedAndClosedOnly(*box, "the About box");
+    run.clickAt(*box, kAboutOkX, kAboutOkY);
+    ASSERT_TRUE(run.waitFor("About", false));
+    run.clickAt(run.dialog, kCancelX, kCancelY);
+    EXPECT_EQ(run.program->waitExit(kEndLimit), 1) << run.program->stderrText();
 }
 
 class SetupWheelAndFileE2e : public SetupScreensE2e {
