@@ -592,6 +592,29 @@ TEST_F(SetupOnTwoMonitors, TheDialogAndTheBoxShowTwiceTheirSizeOnThePointersMoni
     EXPECT_EQ(written(), expected);
 }
 
+TEST_F(SetupOnTwoMonitors, AMessageBoxShowsAtTheDialogsPixelSizeOnItsMonitor) {
+    // The same box on a plain screen, for its size in its own pixels.
+    ui::Size plain;
+    {
+        FreshRun one;
+        one.writeSettings({"MaxFlapper=12abc"});
+        one.run({[&] {
+                     plain = one.host.window(one.host.lastMessageWindow())->size;
+                     one.click(one.dialog("btnCancel"));
+                 }});
+    }
+    ASSERT_GT(plain.width, 0);
+    writeSettings({"MaxFlapper=12abc"});
+    run({[&] {
+             ASSERT_EQ(host.messages().size(), 1u);
+             const auto* box = host.window(host.lastMessageWindow());
+             EXPECT_EQ(box->size, (ui::Size{2 * plain.width, 2 * plain.height}));
+             EXPECT_EQ(box->left, kLarge.x + (kLarge.w - box->size.width) / 2);
+             EXPECT_EQ(box->top, kLarge.y + (kLarge.h - box->size.height) / 2);
+         },
+         [&] { click(dialog("btnCancel")); }});
+}
+
 TEST(TileFrame, TheTwoRingsCoverOnlyTheTwoOutermostRowsAndColumns) {
     for (const bool selected : {true, false}) {
         core::Bitmap picture(48, 48);
