@@ -31,7 +31,7 @@ core::Rect placeDialogs(ui::Application& app, int scale) {
 
 TfrmSetup& openSetup(ui::Application& app, int scale) {
     const core::Rect monitor = placeDialogs(app, scale);
-    // The pointing hand and the arrow of the dialogs at the size of their pixels.
+    // The pointing hand at the size of the dialogs' pixels (the arrow is the desktop's own).
     app.setCursorScale(app.dialogScale());
     TfrmSetup& setup = app.createForm<TfrmSetup>();
     TfrmAbout& about = app.createForm<TfrmAbout>();
