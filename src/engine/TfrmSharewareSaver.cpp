@@ -3,7 +3,8 @@
 #include "Assets.h"
 #include "scene/Arith16.h"
 #include "engine/Motion.h"
-#include "engine/PixelScale.h"
+#include "platform/core/PixelScale.h"
+#include "platform/ui/MonitorLayout.h"
 #include "engine/SaverInput.h"
 #include "engine/SceneCycle.h"
 #include "platform/core/Png.h"
@@ -46,8 +47,6 @@ constexpr int kMovingSlots = 25;
 constexpr std::int32_t kSceneBeforeFirstChange = 1;  // the window's Tag
 constexpr std::int16_t kPropCountAtStart = 30;
 constexpr int kExitSaverEnded = 1;
-// The art is drawn for screens of about 1000 rows; each further thousand doubles it.
-constexpr int kRowsPerScale = 1000;
 
 std::optional<core::Bitmap> embeddedPicture(std::string_view name) {
     const auto bytes = assets::find(name);
@@ -85,7 +84,7 @@ core::Bitmap blackBitmap(int width, int height) {
 
 } // namespace
 
-int defaultScale(int windowHeight) { return std::max(1, windowHeight / kRowsPerScale); }
+int defaultScale(int windowHeight) { return ui::defaultPixelScale(windowHeight); }
 
 ui::Size sceneSize(ui::Size window, int scale) {
     const int s = std::max(scale, 1);
@@ -162,11 +161,11 @@ void TfrmSharewareSaver::presentEnlarged(const core::Bitmap& frame, int x, int y
         const core::Rect to{(x + r.x) * s, (y + r.y) * s, r.w * s, r.h * s};
         // Straight into the window's pixels where it offers them, else through a copy.
         if (const core::BitmapView target = drawTarget(to.x, to.y, to.w, to.h); !target.empty()) {
-            enlarge(target, frame, r, s);
+            core::enlarge(target, frame, r, s);
             shown.push_back(to);
         } else {
             core::Bitmap copy(to.w, to.h);
-            enlarge(copy.view(), frame, r, s);
+            core::enlarge(copy.view(), frame, r, s);
             present(copy, to.x, to.y);
         }
     }
@@ -336,6 +335,11 @@ void TfrmSharewareSaver::FormClick() {
 void TfrmSharewareSaver::FormMouseDown(ui::MouseButton button, int x, int y) {
     if (saverMouseDown(*this, engineButton(button), wrap16(sceneCoordinate(x)), wrap16(sceneCoordinate(y))))
         endSaver();
+}
+
+void TfrmSharewareSaver::FormMouseWheel(int, int x, int y) {
+    // A turn of the wheel ends the saver as any button's press does.
+    FormMouseDown(ui::MouseButton::Wheel, x, y);
 }
 
 void TfrmSharewareSaver::FormMouseMove(int x, int y) {

@@ -69,6 +69,7 @@ protected:
     void FormKeyDown(ui::KeyCode key) override;
     void FormClick() override;
     void FormMouseDown(ui::MouseButton button, int x, int y) override;
+    void FormMouseWheel(int notches, int x, int y) override;
     void FormMouseMove(int x, int y) override;
     void FormMouseUp(ui::MouseButton button, int x, int y) override;
     void FormResize(int width, int height) override;

@@ -20,8 +20,10 @@ namespace jk::settings {
 inline constexpr std::string_view kSettingsSection = "ScreenSaver.Jangleshanks";
 /// Readers name the file bare (it is then looked up in the user folder).
 inline constexpr std::string_view kReaderFileName = "Control.ini";
-/// The writer names it by full path, under the other spelling of the same file.
-inline constexpr std::string_view kWriterFileName = "control.ini";
+/// The writer names it by full path, in the same spelling: a first OK creates it so,
+/// an existing file of another spelling alone is written in place under its own name,
+/// and beside other spellings this one is taken, as the readers take it.
+inline constexpr std::string_view kWriterFileName = "Control.ini";
 /// The settings service's buffer: at most 34 characters come back.
 inline constexpr std::size_t kValueBuffer = 35;
 /// The saver's texts (scene letters, inscription lines) keep 15 characters.

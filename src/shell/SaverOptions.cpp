@@ -53,7 +53,35 @@ bool names(std::string_view argument, std::string_view option, bool takesEquals)
            && argument[option.size()] == '=';
 }
 
+/// Reads --scale at args[index] (and its value, stepping index past it); false with
+/// options.error set when the value is missing or out of range.
+bool readScale(const std::vector<std::string>& args, std::size_t& index, SaverOptions& options)
+{
+    const OptionValue value = valueOf(args[index], "--scale", args, index);
+    const auto scale = value.text ? parseNumber(*value.text, 10, kMaxScale) : std::nullopt;
+    if (!scale || *scale < kMinScale) {
+        options.error = "--scale takes a whole number from " + std::to_string(kMinScale) + " to "
+                        + std::to_string(kMaxScale)
+                        + (value.text ? ", not " + quoted(*value.text) : std::string());
+        return false;
+    }
+    options.scale = static_cast<int>(*scale);
+    index += value.fromNextArgument ? 1 : 0;
+    return true;
+}
+
 } // namespace
+
+SaverOptions parseSetupOptions(const std::vector<std::string>& args)
+{
+    SaverOptions options;
+    // The first argument is the configure switch itself, whatever follows its two characters.
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (names(args[i], "--scale", true) && !readScale(args, i, options))
+            break;
+    }
+    return options;
+}
 
 std::optional<std::uint64_t> parseWindowId(std::string_view text)
 {
@@ -86,16 +114,8 @@ SaverOptions parseSaverOptions(const std::vector<std::string>& args, const char*
                 options.error = "not a window id: " + quoted(*value.text) + " (decimal, or hex with 0x)";
             i += value.fromNextArgument ? 1 : 0;
         } else if (names(argument, "--scale", true)) {
-            const OptionValue value = valueOf(argument, "--scale", args, i);
-            const auto scale = value.text ? parseNumber(*value.text, 10, kMaxScale) : std::nullopt;
-            if (!scale || *scale < kMinScale) {
-                options.error = "--scale takes a whole number from " + std::to_string(kMinScale) + " to "
-                                + std::to_string(kMaxScale)
-                                + (value.text ? ", not " + quoted(*value.text) : std::string());
+            if (!readScale(args, i, options))
                 break;
-            }
-            options.scale = static_cast<int>(*scale);
-            i += value.fromNextArgument ? 1 : 0;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else if (argument == "--version") {
@@ -136,7 +156,8 @@ std::string usageText()
            "                         the window to draw into, decimal or hex with 0x\n"
            "  --scale N              show every pixel N times as large, 1 to 8\n"
            "                         (default: one for every 1000 pixels of the\n"
-           "                         screen's height, at least 1)\n"
+           "                         screen's height, at least 1); also after /c,\n"
+           "                         for the setup dialog\n"
            "  -h, --help             print this help and exit\n"
            "  --version              print the version and exit\n"
            "\n"

@@ -28,6 +28,10 @@ struct SaverOptions {
 /// The saver-mode options; the window id from the command line wins over XSCREENSAVER_WINDOW.
 SaverOptions parseSaverOptions(const std::vector<std::string>& args, const char* xscreensaverWindowEnv);
 
+/// The setup dialog's options: args[0] is its configure switch; after it only --scale
+/// counts (everything else is ignored, as it always was).
+SaverOptions parseSetupOptions(const std::vector<std::string>& args);
+
 /// A window id in decimal, or in hex after "0x"; empty for anything else, 0 included.
 std::optional<std::uint64_t> parseWindowId(std::string_view text);
 

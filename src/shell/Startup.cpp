@@ -7,6 +7,7 @@
 #include "platform/kernel/SingleInstance.h"
 #include "platform/kernel/Stderr.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MonitorLayout.h"
 #include "platform/ui/Signals.h"
 
 #include <csignal>
@@ -15,11 +16,30 @@
 
 namespace jk::shell {
 
-TfrmSetup& openSetup(ui::Application& app) {
+namespace {
+
+/// Dialogs and message boxes go on the monitor that holds the pointer (else the primary),
+/// with pixels as large as the saver's there. Returns that monitor.
+core::Rect placeDialogs(ui::Application& app, int scale) {
+    const ui::Host& host = app.host();
+    core::Rect monitor = ui::dialogMonitor(host.monitors(), host.pointerPosition());
+    if (monitor.empty()) monitor = {0, 0, app.screenWidth(), app.screenHeight()};
+    app.placeDialogs(monitor, scale > 0 ? scale : ui::defaultPixelScale(monitor.h));
+    return monitor;
+}
+
+} // namespace
+
+TfrmSetup& openSetup(ui::Application& app, int scale) {
+    const core::Rect monitor = placeDialogs(app, scale);
+    // The pointing hand at the size of the dialogs' pixels (the arrow is the desktop's own).
+    app.setCursorScale(app.dialogScale());
     TfrmSetup& setup = app.createForm<TfrmSetup>();
     TfrmAbout& about = app.createForm<TfrmAbout>();
     setup.setAboutBox(&about);
-    app.movePointer(app.screenWidth() / 2, app.screenHeight() / 2);
+    // The middle of the dialog's monitor, where the dialog is centred: on one monitor the
+    // middle of the screen.
+    app.movePointer(monitor.x + monitor.w / 2, monitor.y + monitor.h / 2);
     setup.show();
     return setup;
 }
@@ -43,6 +63,7 @@ void runSaver(ui::Application& app, const SaverOptions& options) {
     placement.scale = options.scale;
     // The daemon's window is not ours to cover with a message box: messages go to stderr.
     if (placement.foreignWindow) app.setMessagesToStderr(true);
+    else placeDialogs(app, options.scale);
     auto& saver = app.createForm<engine::TfrmSharewareSaver>(placement);
     if (saver.window() == 0 && saver.hackMode()) {
         kernel::sayLine("there is no window " + hexWindow(placement.foreignWindow) + " to draw into");
@@ -102,7 +123,7 @@ int runProgram(std::string_view commandLine, const HostOpener& openHost,
     app.setTitle(std::string(kApplicationTitle));
     const int code = app.execute([&app, mode, &saverOptions] {
         if (mode == Mode::Setup) {
-            openSetup(app);
+            openSetup(app, saverOptions.scale);
             return;
         }
         runSaver(app, saverOptions);

@@ -33,8 +33,10 @@ class TfrmSetup;
 Mode modeOf(std::string_view commandLine);
 
 /// The setup run's windows: the dialog (the main window), its About box hidden until
-/// the dialog asks for it, the pointer at the screen's centre, the dialog shown.
-TfrmSetup& openSetup(ui::Application& app);
+/// the dialog asks for it, both centred on the monitor that holds the pointer (else the
+/// primary) with pixels scale screen pixels large (0: that monitor's height div 1000, at
+/// least 1), the pointer moved to the dialog's centre, the dialog shown.
+TfrmSetup& openSetup(ui::Application& app, int scale = 0);
 
 /// Opens the host once the single copy is held; null when there is no display (the
 /// opener has then said why).
@@ -42,9 +44,10 @@ using HostOpener = std::function<ui::Host*()>;
 
 /// The whole run: single-copy test (a second copy ends with 1 before touching
 /// anything), host, title, dispatch, message loop. Returns the exit code, or
-/// kEndBySignal. The saver options count only in saver mode. The caller installs
-/// ui::TerminationSignals before anything else; a signal taken before the host opens
-/// ends the run at once (1, or kEndBySignal in hack mode) with nothing opened or written.
+/// kEndBySignal. The saver options count only in saver mode, but for the scale, which
+/// sizes the dialogs' pixels in both. The caller installs ui::TerminationSignals before
+/// anything else; a signal taken before the host opens ends the run at once (1, or
+/// kEndBySignal in hack mode) with nothing opened or written.
 int runProgram(std::string_view commandLine, const HostOpener& openHost,
                const SaverOptions& saverOptions = {});
 

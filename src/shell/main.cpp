@@ -17,11 +17,14 @@ int main(int argc, char** argv) {
     // later one does, never by the signal's default action.
     const jk::ui::TerminationSignals signals;
     const std::string commandLine = jk::kernel::rebuildCommandLine(argc, argv);
-    // Help, version and a malformed option are answered before any host is opened,
-    // and only in saver mode: the configure switch's run never reads them.
+    // Help, version and a malformed option are answered before any host is opened; the
+    // configure switch's run reads only --scale.
     jk::shell::SaverOptions options;
-    if (jk::shell::modeOf(commandLine) == jk::shell::Mode::Saver) {
-        const std::vector<std::string> args(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv);
+    const std::vector<std::string> args(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv);
+    if (jk::shell::modeOf(commandLine) == jk::shell::Mode::Setup) {
+        // The dialog's pixel size is the one option it takes.
+        options = jk::shell::parseSetupOptions(args);
+    } else {
         options = jk::shell::parseSaverOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
         if (options.help) {
             std::fputs(jk::shell::usageText().c_str(), stdout);
@@ -31,11 +34,11 @@ int main(int argc, char** argv) {
             std::fputs(jk::shell::versionText().c_str(), stdout);
             return EXIT_SUCCESS;
         }
-        if (!options.error.empty()) {
-            jk::kernel::sayLine(options.error);
-            jk::kernel::sayLine("Try 'jangleshanks --help' for more.");
-            return jk::shell::kExitBadOption;
-        }
+    }
+    if (!options.error.empty()) {
+        jk::kernel::sayLine(options.error);
+        jk::kernel::sayLine("Try 'jangleshanks --help' for more.");
+        return jk::shell::kExitBadOption;
     }
 
     std::unique_ptr<jk::sdl::SdlHost> host;

@@ -256,65 +256,6 @@ TEST_F(HackModeE2e, TheWheelAndTheSideButtonsEndTheStandaloneSaver) {
     }
 }
 
-/// A display number no server holds: neither its socket nor its lock file is in /tmp,
-/// and no server (of any root on this machine) holds its abstract socket, which
-/// clients try first.
-std::string freeDisplay() {
-    std::ifstream unixSockets("/proc/net/unix");
-    const std::string table((std::istreambuf_iterator<char>(unixSockets)), std::istreambuf_iterator<char>());
-    for (int n = 200; n < 300; ++n) {
-        const std::string number = std::to_string(n);
-        if (std::filesystem::exists("/tmp/.X11-unix/X" + number) ||
-            std::filesystem::exists("/tmp/.X" + number + "-lock"))
-            continue;
-        if (table.find("@/tmp/.X11-unix/X" + number + "\n") != std::string::npos) continue;
-        return ":" + number;
-    }
-    return {};
-}
-
-/// An X server of the test's own, which it may kill.
-class PrivateServer {
-public:
-    PrivateServer() : m_display(freeDisplay()) {
-        if (m_display.empty()) return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            const int devnull = ::open("/dev/null", O_RDWR);
-            ::dup2(devnull, 1);
-            ::dup2(devnull, 2);
-            // -noreset: the probe below is the server's first client, and a server that
-            // resets when its last client leaves turns the next ones away meanwhile.
-            ::execlp("Xvfb", "Xvfb", m_display.c_str(), "-screen", "0", "640x480x24", "-noreset",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        for (int i = 0; i < 200; ++i) {
-            if (test::XScreen(m_display).open()) return;
-            sleepMs(25);
-        }
-        m_display.clear();
-    }
-    ~PrivateServer() { kill(); }
-    const std::string& display() const { return m_display; }
-    void kill(int signal = SIGKILL) {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, signal);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-        // Killed outright, the server leaves its lock and socket, which would keep its
-        // number taken for every later run.
-        const std::string number = m_display.substr(1);
-        std::error_code ignored;
-        std::filesystem::remove("/tmp/.X" + number + "-lock", ignored);
-        std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
-    }
-
-private:
-    std::string m_display;
-    pid_t m_pid = -1;
-};
-
 // A server ending by SIGTERM (a logout) destroys the daemon's window before it drops
 // the connection; by SIGKILL it drops everything at once. Either way the run ends
 // alike. The binary runs under another name: the line still speaks as the program.

@@ -1,10 +1,13 @@
 #include "SaverProcess.h"
 
+#include "support/XScreen.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -28,7 +31,75 @@ std::string shellQuote(const std::string& text) {
     return out + "'";
 }
 
+/// A display number no server holds: neither its socket nor its lock file is in /tmp,
+/// and no server (of any root on this machine) holds its abstract socket, which
+/// clients try first. The search starts at first.
+std::string freeDisplay(int first) {
+    std::ifstream unixSockets("/proc/net/unix");
+    const std::string table((std::istreambuf_iterator<char>(unixSockets)), std::istreambuf_iterator<char>());
+    for (int n = first; n < 300; ++n) {
+        const std::string number = std::to_string(n);
+        if (std::filesystem::exists("/tmp/.X11-unix/X" + number) ||
+            std::filesystem::exists("/tmp/.X" + number + "-lock"))
+            continue;
+        if (table.find("@/tmp/.X11-unix/X" + number + "\n") != std::string::npos) continue;
+        return ":" + number;
+    }
+    return {};
+}
+
 } // namespace
+
+PrivateServer::PrivateServer(const std::vector<std::string>& screenArguments) {
+    std::vector<std::string> screens = screenArguments;
+    if (screens.empty()) screens = {"-screen", "0", "640x480x24"};
+    // Another test on this machine may take the number found between the look and the
+    // start: a server that ends at once lost that race, and the next number is tried.
+    for (int first = 200, attempt = 0; attempt < 5; ++attempt) {
+        const std::string display = freeDisplay(first);
+        if (display.empty()) return;
+        first = std::stoi(display.substr(1)) + 1;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int devnull = ::open("/dev/null", O_RDWR);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            // -noreset: the probe below is the server's first client, and a server that
+            // resets when its last client leaves turns the next ones away meanwhile.
+            std::vector<std::string> args{"Xvfb", display};
+            args.insert(args.end(), screens.begin(), screens.end());
+            args.insert(args.end(), {"-noreset", "-nolisten", "tcp"});
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execvp("Xvfb", argv.data());
+            ::_exit(127);
+        }
+        for (int i = 0; i < 400; ++i) {
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = -1;
+                break;
+            }
+            if (test::XScreen(display).open()) {
+                m_display = display;
+                return;
+            }
+            sleepMs(25);
+        }
+        kill();
+    }
+}
+
+void PrivateServer::kill(int signal) {
+    if (m_pid <= 0) return;
+    ::kill(m_pid, signal);
+    ::waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+    const std::string number = m_display.substr(1);
+    std::error_code ignored;
+    std::filesystem::remove("/tmp/.X" + number + "-lock", ignored);
+    std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
+}
 
 std::string testDisplay() {
     const char* display = std::getenv("JK_TEST_DISPLAY");

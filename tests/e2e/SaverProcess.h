@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <csignal>
 #include <map>
 #include <optional>
 #include <string>
@@ -62,6 +63,26 @@ private:
     std::filesystem::path m_stderr;
     pid_t m_pid = -1;
     std::optional<int> m_exit;
+};
+
+/// An X server of the test's own (Xvfb with those screen arguments, "-screen 0
+/// 640x480x24" when none), on a display number nobody else holds; the test may kill it.
+class PrivateServer {
+public:
+    explicit PrivateServer(const std::vector<std::string>& screenArguments = {});
+    ~PrivateServer() { kill(); }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    /// Its display (":n"), empty when no server could be started.
+    const std::string& display() const { return m_display; }
+    /// Ends the server by that signal and removes the lock and socket a killed server
+    /// leaves, which would keep its number taken for every later run.
+    void kill(int signal = SIGKILL);
+
+private:
+    std::string m_display;
+    pid_t m_pid = -1;
 };
 
 /// Runs a shell command with DISPLAY set; returns its exit status.

@@ -60,7 +60,7 @@ protected:
                                std::to_string(w.y + y) + " sleep 0.1 click " + std::to_string(button));
         sleepMs(150);
     }
-    /// The section's keys as the file holds them (the writer names it control.ini).
+    /// The section's keys as the file holds them.
     std::map<std::string, std::string> settings() const {
         const auto file = kernel::resolveProfilePath(sandbox.userFolder() / "Control.ini");
         return jk::test::sectionLines(jk::testing::readBytes(file), "ScreenSaver.Jangleshanks");

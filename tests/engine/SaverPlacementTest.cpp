@@ -3,7 +3,7 @@
 // (input left to its owner, the pointer left alone, its size followed, every scene
 // running in a settings dialog's small preview).
 
-#include "engine/PixelScale.h"
+#include "platform/core/PixelScale.h"
 #include "engine/TfrmSharewareSaver.h"
 #include "kernel/TempFolder.h"
 #include "platform/headless/HeadlessHost.h"
@@ -116,7 +116,7 @@ TEST_F(SaverPlacementTest, AScaledSceneIsShownEnlargedTickAfterTick) {
     for (const int ticks : {1, 1, 5, 250}) {
         SCOPED_TRACE(::testing::Message() << "after " << ticks << " more ticks");
         tick(host, app, ticks);
-        enlargeReference(expected.view(), s.FrameBitmap, {0, 0, 1920, 1080}, 2);
+        core::enlargeReference(expected.view(), s.FrameBitmap, {0, 0, 1920, 1080}, 2);
         EXPECT_TRUE(window->shown == expected);
     }
 }

@@ -1,4 +1,5 @@
-// screen_probe DISPLAY [PNG]: what an X screen shows, in one line for a shell script:
+// screen_probe DISPLAY [PNG [X Y W H]]: what an X screen (or that rectangle of it) shows,
+// in one line for a shell script:
 // "<width> <height> <pixels that are not black> <distinct colours> <left> <top>
 // <right> <bottom>" (the last four bound the pixels that are not black, all -1 when
 // there are none), and the screen itself as a PNG when a path is given. The daemon
@@ -9,15 +10,19 @@
 #include "support/XScreen.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_set>
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: screen_probe DISPLAY [PNG]\n");
+    if (argc != 2 && argc != 3 && argc != 7) {
+        std::fprintf(stderr, "usage: screen_probe DISPLAY [PNG [X Y W H]]\n");
         return 2;
     }
     const jk::test::XScreen screen(argv[1]);
-    const auto shot = screen.open() ? screen.read() : std::nullopt;
+    std::optional<jk::core::Bitmap> shot;
+    if (screen.open())
+        shot = argc == 7 ? screen.read(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]))
+                         : screen.read();
     if (!shot) {
         std::fprintf(stderr, "screen_probe: cannot read the screen of %s\n", argv[1]);
         return 1;
@@ -38,7 +43,7 @@ int main(int argc, char** argv) {
         }
     std::printf("%d %d %ld %zu %d %d %d %d\n", shot->width(), shot->height(), lit, colours.size(), left, top,
                 right, bottom);
-    if (argc == 3 && !jk::core::savePng(*shot, argv[2])) {
+    if (argc >= 3 && !jk::core::savePng(*shot, argv[2])) {
         std::fprintf(stderr, "screen_probe: cannot write %s\n", argv[2]);
         return 1;
     }

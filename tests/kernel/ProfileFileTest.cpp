@@ -211,7 +211,8 @@ TEST(ProfileFile, BareNamesLiveInTheUserFolderWhateverTheirCase)
 {
     TempFolder temp;
     EXPECT_EQ(settingsFile(), temp.userFolder() / "Control.ini");
-    // The writer names the file by full path in lower case; the readers by bare name.
+    // A file of one spelling alone is every spelling's, by full path or bare name, and is
+    // written in place under its own name.
     ASSERT_TRUE(writeProfileString(temp.userFolder() / "control.ini", "S", "K", "v"));
     EXPECT_EQ(readProfileString("Control.ini", "S", "K", "d", kBuffer), "v");
     EXPECT_EQ(settingsFile(), temp.userFolder() / "control.ini");
@@ -219,11 +220,13 @@ TEST(ProfileFile, BareNamesLiveInTheUserFolderWhateverTheirCase)
     EXPECT_EQ(entryCount(temp.userFolder()), 1u);
     EXPECT_EQ(readBytes(temp.userFolder() / "control.ini"), "[S]\nK=v\nL=w\n");
 
-    // Two spellings on disk: every name picks the same one (first in byte order).
+    // Two spellings on disk: the one spelled as asked wins; any other spelling asked
+    // for finds the first in byte order, whatever the folder's order.
     writeBytes(temp.userFolder() / "Control.ini", "[S]\nK=upper\n");
-    EXPECT_EQ(readProfileString("control.ini", "S", "K", "d", kBuffer), "upper");
     EXPECT_EQ(readProfileString("Control.ini", "S", "K", "d", kBuffer), "upper");
+    EXPECT_EQ(readProfileString("control.ini", "S", "K", "d", kBuffer), "v");
     EXPECT_EQ(readProfileString(temp.userFolder() / "cONTROL.ini", "S", "K", "d", kBuffer), "upper");
+    EXPECT_EQ(resolveProfilePath("CONTROL.ini"), temp.userFolder() / "Control.ini");
 }
 
 } // namespace

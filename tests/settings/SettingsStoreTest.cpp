@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -168,6 +169,55 @@ TEST_F(SettingsStore, DialogRoundTripWritesBackWhatItRead)
     for (const char* line : {"Change=2\n", "MaxFlapper=24\n", "Bounce=ABCDEFGHIJK\n", "Bricks=5\n",
                              "DeathNotice1=abcdefghijklmnopqrst\n", "SaveBricks=1\n"})
         EXPECT_NE(file.find(line), std::string::npos) << line;
+}
+
+TEST(SettingsFileName, SpellingsOnDiskChooseOneFileForBothReadersAndTheWriter)
+{
+    // Each spelling present holds its own MaxFlapper (2, 3, ...), so the value read
+    // tells which file was taken; the writer must then update that one and add none.
+    struct Case {
+        const char* name;
+        std::vector<std::string> present;
+        std::string chosen;
+    };
+    const Case cases[] = {
+        {"a first start creates the documented name", {}, "Control.ini"},
+        {"the documented name alone", {"Control.ini"}, "Control.ini"},
+        {"the lower-case name alone is written in place", {"control.ini"}, "control.ini"},
+        {"another spelling alone", {"CONTROL.INI"}, "CONTROL.INI"},
+        {"beside the lower-case name the documented one wins", {"control.ini", "Control.ini"}, "Control.ini"},
+        {"beside the upper-case name the documented one wins", {"CONTROL.INI", "Control.ini"}, "Control.ini"},
+        {"three spellings", {"control.ini", "CONTROL.INI", "Control.ini"}, "Control.ini"},
+        {"two other spellings: the first in byte order", {"control.ini", "CONTROL.INI"}, "CONTROL.INI"},
+    };
+    for (const Case& c : cases) {
+        TempFolder temp;
+        std::filesystem::create_directories(temp.userFolder());
+        int expected = 12;  // both readers' default with no file
+        for (std::size_t i = 0; i < c.present.size(); ++i) {
+            const int value = static_cast<int>(i) + 2;
+            writeBytes(temp.userFolder() / c.present[i],
+                       "[ScreenSaver.Jangleshanks]\nMaxFlapper=" + std::to_string(value) + "\n");
+            if (c.present[i] == c.chosen)
+                expected = value;
+        }
+        EXPECT_EQ(readSetupSettings(kReaderFileName).maxFlapper, expected) << c.name;
+        EXPECT_EQ(readSaverSettings(kReaderFileName).MaxFlapper, expected) << c.name;
+
+        SetupSettings written;
+        written.maxFlapper = 20;
+        writeSetupSettings(writerSettingsPath(), written);
+        std::vector<std::string> after, before = c.present;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.userFolder()))
+            after.push_back(entry.path().filename().string());
+        if (before.empty())
+            before.push_back(c.chosen);
+        std::sort(after.begin(), after.end());
+        std::sort(before.begin(), before.end());
+        EXPECT_EQ(after, before) << c.name;
+        EXPECT_NE(readBytes(temp.userFolder() / c.chosen).find("MaxFlapper=20\n"), std::string::npos) << c.name;
+        EXPECT_EQ(readSaverSettings(kReaderFileName).MaxFlapper, 20) << c.name;
+    }
 }
 
 TEST_F(SettingsStore, FailedWriteIsSilentAndKeepsTheOldFile)

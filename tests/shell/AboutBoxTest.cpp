@@ -174,5 +174,27 @@ TEST_F(AboutBoxTest, TheBoxOpensAgainAsItWasLeftAfterItsCloseBoxOrItsOk) {
          [&] { EXPECT_TRUE(host.window(kDialogWindow)->visible); }, cancelDialog()});
 }
 
+TEST_F(AboutBoxTest, AWheelTurnOverTheCreditsOrThePictureShowsNoContactPanel) {
+    std::vector<bool> shown;
+    run({openAbout(),
+         [&] {
+             for (const char* name : {"Label1", "ProgramIcon", "Comments"}) {
+                 wheel(box(name), 1);
+                 wheel(box(name), -1);
+             }
+         },
+         [&] { shown.push_back(contactShown()); },
+         // The panel a real press showed stays until the release, whatever the wheel does.
+         [&] {
+             press(box("Label1"));
+             wheel(box("Label1"), 1);
+         },
+         [&] { shown.push_back(contactShown()); },
+         [&] { release(box("Label1")); },
+         [&] { shown.push_back(contactShown()); },
+         clickAboutOk(), cancelDialog()});
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, false}));
+}
+
 } // namespace
 } // namespace jk::shell::test

@@ -99,15 +99,27 @@ TEST_F(ProgramOptions, AMalformedOptionEndsWithTwoAndOneClearMessage)
                      "jangleshanks: Try 'jangleshanks --help' for more.\n");
 }
 
-TEST_F(ProgramOptions, TheConfigureSwitchNeverReadsTheSaversOptions)
+TEST_F(ProgramOptions, TheConfigureSwitchReadsOnlyTheScale)
 {
     // Setup mode goes on to its display, which is missing: its own message, not help.
-    for (const char* option : {"--help", "--scale"}) {
-        const Outcome r = run({"/c", option});
-        EXPECT_EQ(r.code, 2) << option;
-        EXPECT_EQ(r.out, "") << option;
+    const std::vector<std::vector<std::string>> ignored{
+        {"/c", "--help"}, {"/c", "--window-id", "x"}, {"/c", "--scale", "2"}, {"/c", "--scale=8"}, {"/c:--scale=0"}};
+    for (const auto& args : ignored) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.code, 2) << args.back();
+        EXPECT_EQ(r.out, "") << args.back();
         EXPECT_NE(r.err.find("display"), std::string::npos) << r.err;
     }
+    // A scale it cannot use is said before any display is sought, as in saver mode.
+    for (const char* value : {"0", "9", "two"}) {
+        const Outcome r = run({"-c", "--scale", value});
+        EXPECT_EQ(r.code, 2) << value;
+        EXPECT_EQ(r.err, std::string("jangleshanks: --scale takes a whole number from 1 to 8, not '") + value
+                             + "'\nTry 'jangleshanks --help' for more.\n");
+    }
+    const Outcome missing = run({"/c", "--scale"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("--scale takes a whole number"), std::string::npos) << missing.err;
 }
 
 TEST_F(ProgramOptions, WhenNoLockCanBeHadTheProgramSaysSoOnceAndRunsOn)

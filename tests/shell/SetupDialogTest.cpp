@@ -28,6 +28,7 @@ const std::vector<std::string> kTileNames{"imgBounce", "imgJog",  "imgCycle", "i
 
 class SetupDialogTest : public SetupRun {
 public:
+    using SetupRun::SetupRun;
     template <class T> T& dialogAs(const std::string& name) const {
         return *dialogControl(name).as<T>();
     }
@@ -517,6 +518,101 @@ TEST_F(SetupDialogTest, EscapeAndEnterLeaveTheDialogOpen) {
          [&] { click(dialog("btnCancel")); }});
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(settingsText(), "");
+}
+
+TEST_F(SetupDialogTest, TheWheelOverTheScrollBarStepsALineAndElsewhereDoesNothing) {
+    run({[&] {
+             // Over the open panels' tiles, which a press would close, and over a tile's
+             // selection, which a click would toggle.
+             click(dialog("imgBounce"), MouseButton::Right);
+             wheel(dialog("imgBounce"), 1);
+             wheel(dialog("imgJog"), -1);
+             wheel(dialog("cbxBackgrounds"), 1);
+             wheel(dialog("btnOK"), 1);
+         },
+         [&] {
+             EXPECT_TRUE(panelShown("pnlMoveBlocks"));
+             EXPECT_EQ(frameOf("imgBounce"), "selected");
+             EXPECT_EQ(frameOf("imgJog"), "selected");
+             EXPECT_TRUE(dialogAs<ui::CheckBox>("cbxBackgrounds").checked());
+             click(dialog("btnBricksCancel"));
+             wheel(dialog("sbrMaxMen"), -1);
+         },
+         [&] {
+             EXPECT_EQ(dialogAs<ui::ScrollBar>("sbrMaxMen").position(), 13);
+             wheel(dialog("sbrMaxMen"), 1);
+             wheel(dialog("sbrMaxMen"), 1);
+         },
+         clickOk()});
+    EXPECT_EQ(written().at("MaxFlapper"), "11");
+}
+
+/// A 4K monitor to the right of a small one; the pointer starts on the 4K one.
+class SetupOnTwoMonitors : public SetupDialogTest {
+public:
+    static constexpr core::Rect kSmall{0, 0, 1280, 720}, kLarge{1280, 0, 3840, 2160};
+    SetupOnTwoMonitors() : SetupDialogTest({kSmall, kLarge}) {}
+};
+
+TEST_F(SetupOnTwoMonitors, TheDialogAndTheBoxShowTwiceTheirSizeOnThePointersMonitorAndAnswerThere) {
+    const auto centredOnLarge = [](const headless::HeadlessHost::Window& w, ui::Size size) {
+        EXPECT_EQ(w.size, size);
+        EXPECT_EQ(w.left, kLarge.x + (kLarge.w - size.width) / 2);
+        EXPECT_EQ(w.top, kLarge.y + (kLarge.h - size.height) / 2);
+    };
+    const int code = run({
+        [&] {
+            EXPECT_EQ(setup->pixelScale(), 2);
+            centredOnLarge(*host.window(kDialogWindow), {770, 630});
+            // The pointer waits in the dialog's middle.
+            EXPECT_EQ(host.pointerX(), kLarge.x + kLarge.w / 2);
+            EXPECT_EQ(host.pointerY(), kLarge.y + kLarge.h / 2);
+            // The pointing hand is made at the dialog's pixel size.
+            move(dialog("imgBounce"));
+        },
+        [&] {
+            ASSERT_NE(host.pointerShape(), nullptr);
+            EXPECT_EQ(host.pointerShape()->size(), 64);
+            click(dialog("btnAbout"));
+        },
+        [&] {
+            ASSERT_TRUE(host.window(aboutWindow())->visible);
+            centredOnLarge(*host.window(aboutWindow()), {544, 490});
+            click(box("btnOK"));
+        },
+        [&] {
+            EXPECT_FALSE(host.window(aboutWindow())->visible);
+            click(dialog("sbrMaxMen", 121 - 3));  // the right arrow: 13
+        },
+        clickOk(),
+    });
+    EXPECT_EQ(code, 1);
+    Written expected = firstStartWrites();
+    expected["MaxFlapper"] = "13";
+    EXPECT_EQ(written(), expected);
+}
+
+TEST_F(SetupOnTwoMonitors, AMessageBoxShowsAtTheDialogsPixelSizeOnItsMonitor) {
+    // The same box on a plain screen, for its size in its own pixels.
+    ui::Size plain;
+    {
+        FreshRun one;
+        one.writeSettings({"MaxFlapper=12abc"});
+        one.run({[&] {
+                     plain = one.host.window(one.host.lastMessageWindow())->size;
+                     one.click(one.dialog("btnCancel"));
+                 }});
+    }
+    ASSERT_GT(plain.width, 0);
+    writeSettings({"MaxFlapper=12abc"});
+    run({[&] {
+             ASSERT_EQ(host.messages().size(), 1u);
+             const auto* box = host.window(host.lastMessageWindow());
+             EXPECT_EQ(box->size, (ui::Size{2 * plain.width, 2 * plain.height}));
+             EXPECT_EQ(box->left, kLarge.x + (kLarge.w - box->size.width) / 2);
+             EXPECT_EQ(box->top, kLarge.y + (kLarge.h - box->size.height) / 2);
+         },
+         [&] { click(dialog("btnCancel")); }});
 }
 
 TEST(TileFrame, TheTwoRingsCoverOnlyTheTwoOutermostRowsAndColumns) {

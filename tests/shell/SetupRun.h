@@ -40,7 +40,11 @@ class SetupRun : public ::testing::Test {
 public:
     static constexpr ui::WindowId kDialogWindow = 1;  // created first
 
-    SetupRun() { app.setTitle(std::string(kApplicationTitle)); }
+    /// A screen of those monitors (one of 1024 × 768 unless given); the pointer starts in
+    /// the middle of their bounds.
+    explicit SetupRun(const std::vector<core::Rect>& monitors = {{0, 0, 1024, 768}}) : host(monitors) {
+        app.setTitle(std::string(kApplicationTitle));
+    }
 
     void writeSettings(const std::vector<std::string>& lines) {
         std::string text = "[ScreenSaver.Jangleshanks]\n";
@@ -109,16 +113,17 @@ public:
     ui::Control& dialogControl(const std::string& name) const { return control(*setup, name); }
     ui::Control& aboutControl(const std::string& name) const { return control(*about, name); }
 
-    // Input at a point of a control, in its form's client coordinates (dx, dy from its
-    // top-left; -1 means its centre).
+    // Input at a point of a control, in its window's coordinates: the layout's, times the
+    // form's pixel size (dx, dy from its top-left; -1 means its centre).
     struct Where {
         ui::WindowId window;
         int x, y;
     };
     Where at(ui::Form& form, const std::string& name, int dx = -1, int dy = -1) const {
         const ui::Control& c = control(form, name);
-        return {form.window(), c.formLeft() + (dx < 0 ? c.width() / 2 : dx),
-                c.formTop() + (dy < 0 ? c.height() / 2 : dy)};
+        const int s = form.pixelScale();
+        return {form.window(), (c.formLeft() + (dx < 0 ? c.width() / 2 : dx)) * s,
+                (c.formTop() + (dy < 0 ? c.height() / 2 : dy)) * s};
     }
     void press(Where w, ui::MouseButton b = ui::MouseButton::Left) {
         host.mouseMove(w.window, w.x, w.y);
@@ -133,6 +138,10 @@ public:
         host.mouseUp(w.window, b, w.x, w.y);
     }
     void move(Where w) { host.mouseMove(w.window, w.x, w.y); }
+    void wheel(Where w, int notches) {
+        host.mouseMove(w.window, w.x, w.y);
+        host.wheel(w.window, w.x, w.y, notches);
+    }
     Where dialog(const std::string& name, int dx = -1, int dy = -1) const {
         return at(*setup, name, dx, dy);
     }
@@ -143,7 +152,7 @@ public:
     ui::WindowId aboutWindow() const { return about->window(); }
 
     jk::testing::TempFolder folder;  // first: the settings live in it
-    headless::HeadlessHost host{1024, 768};
+    headless::HeadlessHost host;
     ui::Application app{host};
     TfrmSetup* setup = nullptr;
     TfrmAbout* about = nullptr;

@@ -122,11 +122,35 @@ pid_t TestWindows::processOf(std::uint64_t window) {
     return pids.empty() ? 0 : static_cast<pid_t>(pids[0]);
 }
 
+
+namespace {
+
+// The root's children and, under a window manager that puts each client in a frame, the
+// frames' children and theirs.
+std::vector<Window> clientsAndFrames(Display* d) {
+    std::vector<Window> list;
+    const auto addChildren = [&](Window of, int depth, auto&& self) -> void {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, of, &root, &parent, &children, &count)) return;
+        for (unsigned i = 0; i < count; ++i) {
+            list.push_back(children[i]);
+            if (depth < 2) self(children[i], depth + 1, self);
+        }
+        if (children) XFree(children);
+    };
+    addChildren(DefaultRootWindow(d), 0, addChildren);
+    return list;
+}
+
+} // namespace
+
 std::optional<WindowInfo> TestWindows::find(pid_t pid, const std::string& wanted) {
     Display* d = dpy(m_display);
     if (!d) return std::nullopt;
     const Window root = DefaultRootWindow(d);
-    for (const std::uint64_t id : topLevel()) {
+    for (const Window id : clientsAndFrames(d)) {
         const auto w = static_cast<Window>(id);
         const auto pids = longs(d, w, "_NET_WM_PID", XA_CARDINAL);
         if (pids.empty() || static_cast<pid_t>(pids[0]) != pid || caption(d, w) != wanted) continue;

@@ -49,7 +49,8 @@ public:
     WindowState state(std::uint64_t window);
     /// The top-level windows on the screen, mapped or not.
     std::vector<std::uint64_t> topLevel();
-    /// The top-level window of that process with that caption (_NET_WM_NAME or WM_NAME).
+    /// The top-level window of that process with that caption (_NET_WM_NAME or WM_NAME),
+    /// also inside a window manager's frame.
     std::optional<WindowInfo> find(pid_t pid, const std::string& caption);
     /// The process that says it made the window (_NET_WM_PID), 0 when none does.
     pid_t processOf(std::uint64_t window);

@@ -43,6 +43,7 @@ struct Dialog {
     void move(int x, int y) { host.mouseMove(form.window(), x, y), pump(); }
     void up(int x, int y, L b = L::Left) { host.mouseUp(form.window(), b, x, y), pump(); }
     void click(int x, int y) { down(x, y), up(x, y); }
+    void wheel(int x, int y, int notches) { host.wheel(form.window(), x, y, notches), pump(); }
     void key(KeyCode k, KeyModifiers m = modifier::kNone) { host.keyDown(form.window(), k, m), pump(); }
     void type(const std::string& utf8) { host.textInput(form.window(), utf8), pump(); }
     void wait(std::uint64_t ms) { host.advance(ms), pump(); }
@@ -79,6 +80,15 @@ const ScrollCase kScrollCases[] = {
     {"Home", 12, [](Dialog& d) { d.key(key::kHome); }, 1, 1},
     {"End", 12, [](Dialog& d) { d.key(key::kEnd); }, 24, 1},
     {"Left at the minimum", 1, [](Dialog& d) { d.key(key::kLeft); }, 1, 0},
+    {"a notch of the wheel away from the user steps a line left", 12,
+     [](Dialog& d) { d.wheel(68, kBarMiddle, 1); }, 11, 1},
+    {"a notch towards the user over an arrow steps a line right", 12,
+     [](Dialog& d) { d.wheel(kBarLeft + 3, kBarMiddle, -1); }, 13, 1},
+    {"three notches in one turn step three lines", 12,
+     [](Dialog& d) { d.wheel(kBarLeft + 100, kBarMiddle, -3); }, 15, 1},
+    {"the wheel at the minimum stays", 1, [](Dialog& d) { d.wheel(68, kBarMiddle, 1); }, 1, 0},
+    {"the wheel beside the bar does nothing", 12, [](Dialog& d) { d.wheel(68, kBarMiddle + 20, 1); }, 12, 0},
+    {"a turn of unknown direction does nothing", 12, [](Dialog& d) { d.wheel(68, kBarMiddle, 0); }, 12, 0},
     {"the thumb drags ten pixels", 12,
      [](Dialog& d) {
          d.down(47 + 10 + 7, kBarMiddle);  // thumb of 12 at 14 + 11·79/23 = 51 inside the bar

@@ -1,5 +1,6 @@
-// The rectangle the full-screen saver covers on a screen of several monitors, and
-// a full-screen window on the test host with two of them (Xvfb can show only one).
+// The rectangle the full-screen saver covers on a screen of several monitors, the
+// monitor and pixel size of the dialogs, and a full-screen window on the test host
+// with two monitors.
 
 #include "ScriptForm.h"
 #include "platform/headless/HeadlessHost.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace jk::ui::test {
@@ -33,6 +36,34 @@ TEST(MonitorLayout, OneRectangleHoldsEveryMonitor) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(coveringBounds(c.monitors), c.covering);
     }
+}
+
+TEST(MonitorLayout, DialogsGoOnThePointersMonitorElseTheFirstAtItsPixelSize) {
+    const std::vector<core::Rect> two{{0, 0, 1280, 720}, {1280, 0, 3840, 2160}};
+    struct Case {
+        const char* name;
+        std::vector<core::Rect> monitors;
+        std::optional<core::Point> pointer;
+        core::Rect chosen;
+    };
+    const std::vector<Case> cases{
+        {"the pointer on the second", two, core::Point{2000, 1500}, two[1]},
+        {"the pointer on the first", two, core::Point{10, 10}, two[0]},
+        {"the last pixel of the first", two, core::Point{1279, 719}, two[0]},
+        {"the first pixel of the second", two, core::Point{1280, 0}, two[1]},
+        {"the pointer on no monitor (below the first)", two, core::Point{100, 1000}, two[0]},
+        {"no pointer known", two, std::nullopt, two[0]},
+        {"a first monitor of no size is passed over", {{0, 0, 0, 0}, two[1]}, std::nullopt, two[1]},
+        {"no monitors", {}, core::Point{1, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dialogMonitor(c.monitors, c.pointer), c.chosen);
+    }
+    for (const auto& [height, scale] : std::vector<std::pair<int, int>>{
+             {0, 1}, {720, 1}, {999, 1}, {1000, 1}, {1999, 1}, {2000, 2}, {2160, 2}, {4320, 4}})
+        EXPECT_EQ(defaultPixelScale(height), scale) << height;
+    EXPECT_EQ(centredIn({1280, 0, 3840, 2160}, 770, 630), (core::Rect{1280 + 1535, 765, 770, 630}));
 }
 
 TEST(MonitorLayout, AFullScreenFormCoversBothMonitorsOfTheTestHost) {

@@ -1,6 +1,6 @@
 #pragma once
 // A form whose handlers are set by the test and whose events are logged as
-// short strings ("down L 3,4", "click"), for the window-layer tests.
+// short strings ("down L 3,4", "wheel 1 3,4", "click"), for the window-layer tests.
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
@@ -54,6 +54,9 @@ protected:
     void FormClick() override {
         m_s.log.push_back("click");
         if (m_s.click) m_s.click();
+    }
+    void FormMouseWheel(int notches, int x, int y) override {
+        m_s.log.push_back("wheel " + std::to_string(notches) + " " + pos(x, y));
     }
     void FormMouseDown(MouseButton b, int x, int y) override {
         m_s.log.push_back("down " + buttonName(b) + " " + pos(x, y));

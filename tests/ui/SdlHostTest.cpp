@@ -187,7 +187,7 @@ TEST_F(SdlDisplay, TheWheelAndTheSideButtonsReachTheForm) {
     xdotool("click 9");
     ASSERT_TRUE(pumpUntil(app, [&] { return s.log.size() >= 6; }))
         << ::testing::PrintToString(s.log);
-    EXPECT_THAT(s.log, ::testing::ElementsAre("down W 120,90", "down W 120,90", "down X1 120,90",
+    EXPECT_THAT(s.log, ::testing::ElementsAre("wheel 1 120,90", "wheel -1 120,90", "down X1 120,90",
                                               "up X1 120,90", "down X2 120,90", "up X2 120,90"));
 }
 

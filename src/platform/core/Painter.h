@@ -4,16 +4,12 @@
 
 #include "platform/core/Bitmap.h"
 #include "platform/core/Font.h"
+#include "platform/core/Rect.h"
 
 #include <span>
 #include <string_view>
 
 namespace jk::core {
-
-struct Point {
-    int x = 0;
-    int y = 0;
-};
 
 enum class BackgroundMode { Transparent, Opaque };
 

@@ -1,5 +1,6 @@
 #pragma once
-// A rectangle of pixels, and the few operations that changed-area bookkeeping needs.
+// A rectangle of pixels, and the few operations that changed-area bookkeeping needs;
+// a point.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +17,16 @@ struct Rect {
     std::int64_t area() const { return empty() ? 0 : std::int64_t{w} * h; }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+struct Point {
+    int x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+/// Whether the point is one of the rectangle's pixels.
+inline bool contains(const Rect& r, const Point& p) {
+    return p.x >= r.x && p.y >= r.y && p.x < r.right() && p.y < r.bottom();
+}
 
 /// The pixels both hold; empty when they share none.
 inline Rect intersection(const Rect& a, const Rect& b) {

@@ -12,9 +12,12 @@ HeadlessHost::HeadlessHost(int screenWidth, int screenHeight)
     : HeadlessHost(std::vector<core::Rect>{{0, 0, screenWidth, screenHeight}}) {}
 
 HeadlessHost::HeadlessHost(const std::vector<core::Rect>& monitors)
-    : m_bounds(ui::coveringBounds(monitors)) {
+    : m_monitors(monitors), m_bounds(ui::coveringBounds(monitors)) {
     if (m_bounds.w <= 0 || m_bounds.h <= 0) m_bounds = {0, 0, 1, 1};
     m_screen = {m_bounds.w, m_bounds.h};
+    // An X server starts with the pointer in the middle of its screen.
+    m_pointerX = m_bounds.x + m_bounds.w / 2;
+    m_pointerY = m_bounds.y + m_bounds.h / 2;
 }
 
 void HeadlessHost::push(HostEvent event) { m_events.push_back(event); }
@@ -31,6 +34,13 @@ void HeadlessHost::textInput(ui::WindowId window, std::string utf8) {
 
 void HeadlessHost::mouseDown(ui::WindowId window, ui::MouseButton button, int x, int y) {
     push({HostEvent::Type::MouseDown, window, 0, button, x, y, ui::modifier::kNone, {}});
+}
+
+void HeadlessHost::wheel(ui::WindowId window, int x, int y, int notches) {
+    HostEvent turn = HostEvent::of(HostEvent::Type::MouseDown, window, x, y);
+    turn.button = ui::MouseButton::Wheel;
+    turn.wheel = notches;
+    push(std::move(turn));
 }
 
 void HeadlessHost::mouseMove(ui::WindowId window, int x, int y) {
@@ -90,9 +100,14 @@ ui::WindowId HeadlessHost::createWindow(const ui::WindowSpec& spec) {
         w.left = m_bounds.x;
         w.top = m_bounds.y;
         break;
-    case ui::WindowKind::Dialog:
+    case ui::WindowKind::Dialog: {
         w.size = {std::max(spec.clientWidth, 1), std::max(spec.clientHeight, 1)};
+        const core::Rect at = ui::centredIn(spec.centreIn.empty() ? m_bounds : spec.centreIn,
+                                            w.size.width, w.size.height);
+        w.left = at.x;
+        w.top = at.y;
         break;
+    }
     case ui::WindowKind::Foreign: {
         const auto it = m_foreign.find(spec.foreignWindow);
         if (it == m_foreign.end()) return 0;

@@ -24,7 +24,7 @@ public:
     struct Window {
         ui::WindowSpec spec;     ///< as given, without its pointers (see icon and messages())
         ui::Size size;
-        int left = 0, top = 0;     ///< where on the screen it lies
+        int left = 0, top = 0;     ///< where on the screen it lies (dialogs: centred)
         bool visible = false;
         bool destroyed = false;
         int raised = 0;          ///< times brought to the front
@@ -57,6 +57,8 @@ public:
     void mouseDown(ui::WindowId window, ui::MouseButton button, int x, int y);
     void mouseMove(ui::WindowId window, int x, int y);
     void mouseUp(ui::WindowId window, ui::MouseButton button, int x, int y);
+    /// A turn of the wheel by that many notches (above 0 away from the user).
+    void wheel(ui::WindowId window, int x, int y, int notches);
     void closeRequest(ui::WindowId window);
     /// The window's owner gave it a new size.
     void resize(ui::WindowId window, int width, int height);
@@ -108,11 +110,15 @@ public:
     core::BitmapView drawTarget(ui::WindowId, int, int, int, int) override { return {}; }
     void presentTarget(ui::WindowId, int, int, std::span<const core::Rect>) override {}
     ui::Size screenSize() const override { return m_screen; }
+    std::vector<core::Rect> monitors() const override { return m_monitors; }
+    /// Where warpPointer last put it (at first the middle of the screen).
+    std::optional<core::Point> pointerPosition() const override { return core::Point{m_pointerX, m_pointerY}; }
 
 private:
     Window* find(ui::WindowId id);
     void push(ui::HostEvent event);
 
+    std::vector<core::Rect> m_monitors;
     core::Rect m_bounds;  // the screen: every monitor
     ui::Size m_screen;
     std::map<std::uint64_t, ui::Size> m_foreign;

@@ -199,13 +199,17 @@ fs::path resolveProfilePath(const fs::path& file)
     }
     if (!path.has_filename())
         return path;
-    // File names here do not tell case apart: take an existing spelling. With
-    // several, the first in byte order, so every spelling finds the same file.
+    // File names here do not tell case apart: take an existing spelling, so a file is
+    // written in place under its own name and never gets a twin. The name exactly as
+    // asked wins over its other spellings; among those, the first in byte order, so
+    // every caller asking by the same name finds the same file.
     std::error_code ec;
     const std::string wanted = path.filename().string();
     std::optional<std::string> best;
     for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
+        if (name == wanted)
+            return path;
         if (sameName(name, wanted) && (!best || name < *best))
             best = std::move(name);
     }

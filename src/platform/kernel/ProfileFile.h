@@ -53,7 +53,8 @@ bool writeProfileString(const std::filesystem::path& file, std::string_view sect
 /// The settings file: userFolder()/"Control.ini" (any case of the name is this file).
 std::filesystem::path settingsFile();
 /// The file a profile name stands for: a bare name lies in the user folder, and an
-/// existing file whose name differs only in case is used ("control.ini" = "Control.ini").
+/// existing file whose name differs only in case is used ("control.ini" = "Control.ini"),
+/// unless one is spelled exactly as asked; a new file takes the name as asked.
 std::filesystem::path resolveProfilePath(const std::filesystem::path& file);
 
 } // namespace jk::kernel

@@ -119,10 +119,18 @@ void setWindowIcon(SDL_Window* w, const core::Bitmap& icon, const core::Bitmap* 
 SDL_Window* createDialogWindow(const ui::WindowSpec& spec, Uint32 flags) {
     // The type is read when the window is made, so it is set just for this one.
     SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
-    SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     std::max(spec.clientWidth, 1), std::max(spec.clientHeight, 1), flags);
+    const int width = std::max(spec.clientWidth, 1), height = std::max(spec.clientHeight, 1);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (!spec.centreIn.empty()) {
+        const core::Rect at = ui::centredIn(spec.centreIn, width, height);
+        x = at.x;
+        y = at.y;
+    }
+    SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), x, y, width, height, flags);
     SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_NORMAL");
     if (!w) return nullptr;
+    // A close box only: some window managers offer minimise and maximise even to a dialog.
+    x11::allowMoveAndCloseOnly(w);
     if (spec.icon) setWindowIcon(w, *spec.icon, spec.iconMask);
     SDL_StartTextInput();
     return w;
@@ -370,12 +378,12 @@ void SdlHost::waitEvent(std::uint64_t deadlineMs) {
 
 ui::CursorId SdlHost::createCursor(const ui::Cursor& cursor) {
     if (m_impl->lost()) return 0;
-    constexpr int n = ui::Cursor::kSize;
-    Uint8 data[n * n / 8] = {};
-    Uint8 mask[n * n / 8] = {};
+    const int n = cursor.size();  // a multiple of 32, so every row is whole bytes
+    std::vector<Uint8> data(static_cast<std::size_t>(n * n / 8), 0);
+    std::vector<Uint8> mask(data.size(), 0);
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
-            const int byte = (y * n + x) / 8;
+            const auto byte = static_cast<std::size_t>((y * n + x) / 8);
             const Uint8 bit = static_cast<Uint8>(0x80u >> (x % 8));
             // SDL: data 1 + mask 1 black, 0 + 1 white, 1 + 0 inverted, 0 + 0 transparent.
             switch (cursor.dot(x, y)) {
@@ -386,7 +394,7 @@ ui::CursorId SdlHost::createCursor(const ui::Cursor& cursor) {
             }
         }
     }
-    SDL_Cursor* c = SDL_CreateCursor(data, mask, n, n, cursor.hotX(), cursor.hotY());
+    SDL_Cursor* c = SDL_CreateCursor(data.data(), mask.data(), n, n, cursor.hotX(), cursor.hotY());
     if (!c) return 0;
     m_impl->cursors.push_back(c);
     return static_cast<ui::CursorId>(m_impl->cursors.size());
@@ -536,6 +544,22 @@ ui::Size SdlHost::screenSize() const {
     return {r.w, r.h};
 }
 
+std::vector<core::Rect> SdlHost::monitors() const {
+    if (m_impl->lost()) return {};
+    // On X, RandR's list also holds monitors that share one output; SDL's has one per output.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "x11")
+        if (std::vector<core::Rect> listed = x11::listedMonitors(); !listed.empty()) return listed;
+    return m_impl->monitors();
+}
+
+std::optional<core::Point> SdlHost::pointerPosition() const {
+    if (m_impl->lost()) return std::nullopt;
+    core::Point p;
+    SDL_GetGlobalMouseState(&p.x, &p.y);
+    return p;
+}
+
 // --- The display: every monitor, someone else's window, the connection --------------
 
 std::vector<core::Rect> SdlHost::Impl::monitors() const {
@@ -602,6 +626,7 @@ std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
             SDL_GetMouseState(&x, &y);
             HostEvent wheel = HostEvent::of(HostEvent::Type::MouseDown, e.wheel.windowID, x, y);
             wheel.button = ui::MouseButton::Wheel;
+            wheel.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             return wheel;
         }
     default: break;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace jk::sdl {
 
@@ -54,6 +55,8 @@ public:
     void presentTarget(ui::WindowId window, int x, int y,
                        std::span<const core::Rect> rects) override;
     ui::Size screenSize() const override;
+    std::vector<core::Rect> monitors() const override;
+    std::optional<core::Point> pointerPosition() const override;
 
 private:
     struct Impl;

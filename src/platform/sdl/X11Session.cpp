@@ -3,11 +3,15 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include "platform/kernel/Stderr.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include <poll.h>
@@ -129,6 +133,44 @@ bool windowManagerRuns(SDL_Window* window) {
     const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
     const Atom atom = XInternAtom(display, selection.c_str(), False);
     return atom != None && XGetSelectionOwner(display, atom) != None;
+}
+
+void allowMoveAndCloseOnly(SDL_Window* window) {
+    ::Window xwindow = 0;
+    Display* display = displayOf(window, &xwindow);
+    if (!display) return;
+    // The Motif hints: flags, functions, decorations, input mode, status.
+    constexpr long kFunctions = 1L << 0, kDecorations = 1L << 1;
+    constexpr long kFuncMove = 1L << 2, kFuncClose = 1L << 5;
+    constexpr long kDecorBorder = 1L << 1, kDecorTitle = 1L << 3, kDecorMenu = 1L << 4;
+    long hints[5] = {kFunctions | kDecorations, kFuncMove | kFuncClose,
+                     kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
+    const Atom atom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    if (atom == None) return;
+    XChangeProperty(display, xwindow, atom, atom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints), 5);
+    XFlush(display);
+}
+
+std::vector<core::Rect> listedMonitors() {
+    std::vector<core::Rect> list;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return list;
+    int event = 0, error = 0, major = 0, minor = 0;
+    // Monitors came with RandR 1.5.
+    if (XRRQueryExtension(display, &event, &error) && XRRQueryVersion(display, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+        for (int i = 0; monitors && i < count; ++i) {
+            const core::Rect r{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+            if (monitors[i].primary) list.insert(list.begin(), r);
+            else list.push_back(r);
+        }
+        if (monitors) XRRFreeMonitors(monitors);
+    }
+    XCloseDisplay(display);
+    return list;
 }
 
 bool grabInput(SDL_Window* window) {

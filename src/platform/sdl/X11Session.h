@@ -2,10 +2,14 @@
 // The X side of the SDL host, which SDL leaves to its caller: Xlib's own answer to a
 // protocol error or a broken connection is to end the process, so the handlers here
 // turn them into states the host reports; and the few requests SDL has no call for
-// (input selection on someone else's window, grabbing the keyboard and pointer).
+// (input selection on someone else's window, grabbing the keyboard and pointer, the
+// window manager's functions, the desktop's monitors).
 // Only this file's source includes Xlib.
 
+#include "platform/core/Rect.h"
+
 #include <cstdint>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_SysWMmsg;
@@ -47,6 +51,16 @@ bool isDestroyNotify(const SDL_SysWMmsg& message, std::uint64_t xwindow);
 /// Whether a window manager runs on the window's X screen: it then owns the screen's
 /// WM_Sn selection. False off X11.
 bool windowManagerRuns(SDL_Window* window);
+
+/// Offers the window manager only moving and closing the window (no minimising,
+/// maximising or resizing), in the Motif hints that window managers read when the window
+/// is mapped; SDL has no call for that.
+void allowMoveAndCloseOnly(SDL_Window* window);
+
+/// The monitors the display's RandR lists (the primary first), asked on a connection of
+/// its own: these include monitors that a desktop defines on parts of one output, which
+/// SDL does not see. Empty when the display has no such list.
+std::vector<core::Rect> listedMonitors();
 
 /// Takes the keyboard and the pointer for the window, so that every key and button
 /// reaches it whatever has the focus; true when both were taken.

@@ -203,9 +203,14 @@ void Application::removeTimer(Timer* timer) {
     m_timers.erase(std::remove(m_timers.begin(), m_timers.end(), timer), m_timers.end());
 }
 
+void Application::placeDialogs(const core::Rect& monitor, int scale) {
+    m_dialogMonitor = monitor;
+    m_dialogScale = std::max(scale, 1);
+}
+
 void Application::registerCursor(int number, const Cursor& cursor) {
     if (number == 0) return;  // 0 always stands for the arrow
-    m_cursors[number] = m_host.createCursor(cursor);
+    m_cursors[number] = m_host.createCursor(m_cursorScale > 1 ? cursor.scaled(m_cursorScale) : cursor);
     if (number == m_cursor) setCursor(number);
 }
 

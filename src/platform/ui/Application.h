@@ -7,6 +7,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Host.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <map>
@@ -63,6 +64,16 @@ public:
     std::function<void()> onTerminateRequest;
     /// The last termination signal the loop saw, 0 when none came.
     int terminationSignal() const { return m_signal; }
+
+    /// Where the dialogs (and message boxes) made from now on go and how large their
+    /// pixels are: centred in monitor (empty: where the host puts them), each pixel of
+    /// the form shown as scale × scale screen pixels. The form still works in its own
+    /// pixels; only its window and what it shows are larger.
+    void placeDialogs(const core::Rect& monitor, int scale);
+    const core::Rect& dialogMonitor() const { return m_dialogMonitor; }
+    int dialogScale() const { return m_dialogScale; }
+    /// Pointer shapes registered from now on are shown scale times their size.
+    void setCursorScale(int scale) { m_cursorScale = std::max(scale, 1); }
 
     /// Registers a pointer shape under a number (a number registered again is replaced).
     void registerCursor(int number, const Cursor& cursor);
@@ -130,6 +141,9 @@ private:
     std::vector<Form*> m_boxes;  // message boxes shown, not program forms
     int m_loopDepth = 0;         // inside execute() or run(): an end at once can unwind
     bool m_messagesToStderr = false;
+    core::Rect m_dialogMonitor;
+    int m_dialogScale = 1;
+    int m_cursorScale = 1;
     mutable std::unique_ptr<core::FontLibrary> m_fonts;
 };
 

@@ -103,6 +103,9 @@ public:
     virtual void mouseMove(int x, int y);
     virtual void mouseUp(MouseButton button, int x, int y);
     virtual void click();
+    /// A turn of the wheel over the control (notches above 0: away from the user); most
+    /// controls ignore it.
+    virtual void mouseWheel(int notches) { (void)notches; }
     /// A key for the focused control; true when the control used it (the form then
     /// does not see it).
     virtual bool keyDown(KeyCode key, KeyModifiers modifiers);

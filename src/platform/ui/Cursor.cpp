@@ -38,14 +38,27 @@ Cursor Cursor::fromPictures(const core::Bitmap& image, const core::Bitmap& mask,
     return c;
 }
 
+Cursor Cursor::scaled(int s) const {
+    if (s < 2) return *this;
+    Cursor c;
+    c.m_size = m_size * s;
+    c.m_dots.assign(static_cast<std::size_t>(c.m_size) * static_cast<std::size_t>(c.m_size), Dot::Transparent);
+    for (int y = 0; y < c.m_size; ++y)
+        for (int x = 0; x < c.m_size; ++x) c.setDot(x, y, dot(x / s, y / s));
+    // The hot spot stays on the same dot of the drawing: the middle of its square.
+    c.m_hotX = m_hotX * s + s / 2;
+    c.m_hotY = m_hotY * s + s / 2;
+    return c;
+}
+
 Cursor::Dot Cursor::dot(int x, int y) const {
-    if (x < 0 || y < 0 || x >= kSize || y >= kSize) return Dot::Transparent;
-    return m_dots[static_cast<std::size_t>(y * kSize + x)];
+    if (x < 0 || y < 0 || x >= m_size || y >= m_size) return Dot::Transparent;
+    return m_dots[static_cast<std::size_t>(y * m_size + x)];
 }
 
 void Cursor::setDot(int x, int y, Dot value) {
-    if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
-    m_dots[static_cast<std::size_t>(y * kSize + x)] = value;
+    if (x < 0 || y < 0 || x >= m_size || y >= m_size) return;
+    m_dots[static_cast<std::size_t>(y * m_size + x)] = value;
 }
 
 } // namespace jk::ui

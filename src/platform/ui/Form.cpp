@@ -1,5 +1,6 @@
 #include "platform/ui/Form.h"
 
+#include "platform/core/PixelScale.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Component.h"
 #include "platform/ui/Latin1.h"
@@ -34,7 +35,15 @@ Form::Form(Application& app, FormStyle style) : m_app(app), m_style(std::move(st
         m_style.icon = look::picture("MAINICON");
         m_style.iconMask = look::picture("MAINICON.mask");
     }
-    WindowSpec spec{m_style.kind, m_style.clientWidth, m_style.clientHeight, m_style.caption};
+    // A dialog is composed at its own size and shown enlarged, in a window as much larger,
+    // on the monitor the application chose for dialogs.
+    if (m_style.kind == WindowKind::Dialog) m_scale = m_app.dialogScale();
+    WindowSpec spec;
+    spec.kind = m_style.kind;
+    spec.clientWidth = m_style.clientWidth * m_scale;
+    spec.clientHeight = m_style.clientHeight * m_scale;
+    spec.caption = m_style.caption;
+    if (m_style.kind == WindowKind::Dialog) spec.centreIn = m_app.dialogMonitor();
     spec.foreignWindow = m_style.foreignWindow;
     if (!m_style.icon.empty()) {
         spec.icon = &m_style.icon;
@@ -49,8 +58,8 @@ Form::~Form() {
     if (m_window != 0) m_app.host().destroyWindow(m_window);
 }
 
-int Form::clientWidth() const { return m_window ? m_app.host().windowSize(m_window).width : 0; }
-int Form::clientHeight() const { return m_window ? m_app.host().windowSize(m_window).height : 0; }
+int Form::clientWidth() const { return m_window ? m_app.host().windowSize(m_window).width / m_scale : 0; }
+int Form::clientHeight() const { return m_window ? m_app.host().windowSize(m_window).height / m_scale : 0; }
 
 void Form::show() {
     if (m_window == 0) return;
@@ -84,15 +93,40 @@ void Form::close() {
 int Form::showModal() { return m_app.runModal(*this); }
 
 void Form::present(const core::Bitmap& bitmap, int x, int y) {
-    if (m_window != 0) m_app.host().present(m_window, bitmap, x, y);
+    const core::Rect whole{0, 0, bitmap.width(), bitmap.height()};
+    present(bitmap, x, y, std::span(&whole, 1));
 }
 
 void Form::present(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects) {
-    if (m_window != 0) m_app.host().present(m_window, bitmap, x, y, rects);
+    if (m_window == 0) return;
+    if (m_scale > 1) presentEnlarged(bitmap, x, y, rects);
+    else m_app.host().present(m_window, bitmap, x, y, rects);
+}
+
+void Form::presentEnlarged(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects) {
+    const int s = m_scale;
+    Host& host = m_app.host();
+    std::vector<core::Rect> shown;
+    for (const core::Rect& part : rects) {
+        const core::Rect r = core::intersection(part, {0, 0, bitmap.width(), bitmap.height()});
+        if (r.empty()) continue;
+        const core::Rect to{(x + r.x) * s, (y + r.y) * s, r.w * s, r.h * s};
+        // Straight into the window's pixels where the host offers them, else through a copy.
+        if (const core::BitmapView target = host.drawTarget(m_window, to.x, to.y, to.w, to.h); !target.empty()) {
+            core::enlarge(target, bitmap, r, s);
+            shown.push_back(to);
+        } else {
+            core::Bitmap copy(to.w, to.h);
+            core::enlarge(copy.view(), bitmap, r, s);
+            host.present(m_window, copy, to.x, to.y);
+        }
+    }
+    if (!shown.empty()) host.presentTarget(m_window, 0, 0, shown);
 }
 
 core::BitmapView Form::drawTarget(int x, int y, int width, int height) {
-    if (m_window == 0) return {};
+    // The window's pixels are not the form's when each form pixel is several of them.
+    if (m_window == 0 || m_scale > 1) return {};
     return m_app.host().drawTarget(m_window, x, y, width, height);
 }
 
@@ -102,7 +136,7 @@ void Form::presentTarget(int x, int y, int width, int height) {
 }
 
 void Form::presentTarget(int x, int y, std::span<const core::Rect> rects) {
-    if (m_window != 0) m_app.host().presentTarget(m_window, x, y, rects);
+    if (m_window != 0 && m_scale == 1) m_app.host().presentTarget(m_window, x, y, rects);
 }
 
 Component* Form::findComponent(std::string_view name) const {
@@ -137,7 +171,23 @@ void Form::releaseWindow() {
     m_window = 0;
 }
 
-void Form::dispatch(const HostEvent& event) {
+namespace {
+
+// Rounded down, so that the screen pixels left of and above the window map outside it too.
+int formCoordinate(int windowCoordinate, int scale) {
+    const int q = windowCoordinate / scale;
+    return windowCoordinate % scale < 0 ? q - 1 : q;
+}
+
+} // namespace
+
+void Form::dispatch(const HostEvent& windowEvent) {
+    // Everything below sees the form's own pixels.
+    HostEvent event = windowEvent;
+    if (m_scale > 1) {
+        event.x = formCoordinate(event.x, m_scale);
+        event.y = formCoordinate(event.y, m_scale);
+    }
     switch (event.type) {
     case HostEvent::Type::KeyDown: dispatchKey(event); break;
     case HostEvent::Type::TextInput:
@@ -158,10 +208,22 @@ void Form::dispatch(const HostEvent& event) {
         break;
     case HostEvent::Type::DisplayLost: break;
     default:
+        if (event.type == HostEvent::Type::MouseDown && event.button == MouseButton::Wheel) {
+            dispatchWheel(event);
+            break;
+        }
         trackHint(event);
         dispatchMouse(event);
         break;
     }
+}
+
+void Form::dispatchWheel(const HostEvent& e) {
+    // The wheel is no button: it goes to the control under the pointer (or the one holding
+    // the mouse), which may use it; unused over no control, the form gets it.
+    Control* target = m_leftDown ? m_captured : controlAt(e.x, e.y);
+    if (target) target->mouseWheel(e.wheel);
+    else FormMouseWheel(e.wheel, e.x, e.y);
 }
 
 void Form::dispatchKey(const HostEvent& e) {

@@ -39,7 +39,8 @@ struct FormStyle {
 
     /// Borderless, topmost, over the whole screen: the saver.
     static FormStyle fullScreen() { return {}; }
-    /// A fixed-size dialog frame with a close box, centred and topmost.
+    /// A fixed-size dialog frame with a close box, centred and topmost. The size is in
+    /// the form's own pixels; the window is the application's dialog scale times it.
     static FormStyle dialog(std::string caption, int clientWidth, int clientHeight) {
         FormStyle style;
         style.kind = WindowKind::Dialog;
@@ -71,8 +72,13 @@ public:
     Application& application() const { return m_app; }
     WindowId window() const { return m_window; }
     const FormStyle& style() const { return m_style; }
+    /// The client area in the form's own pixels (the window's divided by pixelScale).
     int clientWidth() const;
     int clientHeight() const;
+    /// How many screen pixels wide and high each of the form's pixels is shown: the
+    /// application's dialog scale for a dialog, 1 for any other window. Positions the form
+    /// and its controls see, and the bitmaps they present, are in the form's pixels.
+    int pixelScale() const { return m_scale; }
     std::int32_t tag() const { return m_tag; }
     void setTag(std::int32_t tag) { m_tag = tag; }
 
@@ -149,6 +155,9 @@ protected:
     virtual void FormMouseDown(MouseButton button, int x, int y) { (void)button, (void)x, (void)y; }
     virtual void FormMouseMove(int x, int y) { (void)x, (void)y; }
     virtual void FormMouseUp(MouseButton button, int x, int y) { (void)button, (void)x, (void)y; }
+    /// A turn of the wheel over no control that used it (notches above 0: away from the
+    /// user). No press: nothing is captured, focused or clicked.
+    virtual void FormMouseWheel(int notches, int x, int y) { (void)notches, (void)x, (void)y; }
     /// The window's client area changed size (its owner resized it).
     virtual void FormResize(int width, int height) { (void)width, (void)height; }
 
@@ -162,6 +171,9 @@ private:
     void dispatch(const HostEvent& event);
     void dispatchMouse(const HostEvent& event);
     void dispatchKey(const HostEvent& event);
+    void dispatchWheel(const HostEvent& event);
+    /// Shows the rectangles of a bitmap in form pixels enlarged pixelScale times.
+    void presentEnlarged(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects);
     Control* controlAt(int x, int y) const;
     /// The topmost shown control at a point, enabled or not, that has a hint.
     Control* hintTargetAt(int x, int y) const;
@@ -179,6 +191,7 @@ private:
     Application& m_app;
     FormStyle m_style;
     WindowId m_window = 0;
+    int m_scale = 1;
     std::int32_t m_tag = 0;
     bool m_visible = false;
     bool m_dirty = false;

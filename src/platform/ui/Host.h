@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace jk::core {
 class Bitmap;
@@ -54,6 +55,9 @@ struct WindowSpec {
     const core::Bitmap* iconMask = nullptr;
     /// Set when the window is a message box; read during createWindow only.
     const MessageSpec* message = nullptr;
+    /// Dialogs only: the part of the screen (a monitor) the window is centred in; empty
+    /// leaves the place to the host.
+    core::Rect centreIn{};
 };
 
 struct Size {
@@ -81,6 +85,9 @@ struct HostEvent {
     int y = 0;
     KeyModifiers modifiers = modifier::kNone;  ///< with KeyDown
     std::string text;                          ///< TextInput: what was typed, in UTF-8
+    /// MouseDown of MouseButton::Wheel: the notches turned, above 0 away from the user
+    /// (up), below 0 towards the user; 0 when the host cannot tell.
+    int wheel = 0;
 
     /// An event of that type for that window at (x, y), every other field at its default.
     static HostEvent of(Type type, WindowId window = 0, int x = 0, int y = 0) {
@@ -141,6 +148,11 @@ public:
                                std::span<const core::Rect> rects) = 0;
 
     virtual Size screenSize() const = 0;
+    /// Every monitor's bounds in screen coordinates, the primary one first; empty when
+    /// the host cannot tell.
+    virtual std::vector<core::Rect> monitors() const = 0;
+    /// Where the pointer is on the screen, when the host can tell.
+    virtual std::optional<core::Point> pointerPosition() const = 0;
 };
 
 } // namespace jk::ui

@@ -162,6 +162,11 @@ void ScrollBar::mouseUp(MouseButton button, int x, int y) {
     Control::mouseUp(button, x, y);
 }
 
+void ScrollBar::mouseWheel(int notches) {
+    // Up (away from the user) goes left, as Up and Left do on the keyboard.
+    if (notches != 0) setPosition(m_position - std::clamp(notches, -100, 100) * m_smallChange);
+}
+
 bool ScrollBar::keyDown(KeyCode key, KeyModifiers) {
     switch (key) {
     case key::kLeft: case key::kUp: setPosition(m_position - m_smallChange); return true;

@@ -3,8 +3,8 @@
 // thumb. The arrows step by the line change, a click in the track by the page
 // change, the thumb drags; an arrow or the track held down repeats its step
 // after a short delay; when focused, Left/Right (and Up/Down) step a line,
-// Page Up/Page Down a page, Home/End go to the ends. onChange runs after every
-// change of the position.
+// Page Up/Page Down a page, Home/End go to the ends; each notch of the wheel steps
+// a line. onChange runs after every change of the position.
 
 #include "platform/ui/Component.h"
 
@@ -41,6 +41,8 @@ public:
     void mouseMove(int x, int y) override;
     void mouseUp(MouseButton button, int x, int y) override;
     bool keyDown(KeyCode key, KeyModifiers modifiers) override;
+    /// A notch away from the user steps a line towards min, towards the user one towards max.
+    void mouseWheel(int notches) override;
 
     /// The thumb's left edge and width, in the control's coordinates.
     int thumbLeft() const;

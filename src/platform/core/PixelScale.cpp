@@ -1,11 +1,11 @@
-#include "engine/PixelScale.h"
+#include "platform/core/PixelScale.h"
 
 #include "platform/core/Bitmap.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace jk::engine {
+namespace jk::core {
 
 void enlarge(const core::BitmapView& dst, const core::Bitmap& src, const core::Rect& r, int s) {
     const std::size_t rowBytes = static_cast<std::size_t>(r.w) * static_cast<std::size_t>(s) * 4;
@@ -24,4 +24,4 @@ void enlargeReference(const core::BitmapView& dst, const core::Bitmap& src, cons
         for (int x = 0; x < r.w * s; ++x) dst.row(y)[x] = src.at(r.x + x / s, r.y + y / s);
 }
 
-} // namespace jk::engine
+} // namespace jk::core

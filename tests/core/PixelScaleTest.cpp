@@ -2,14 +2,14 @@
 // hand-checked case, then the fast loop against the pixel-by-pixel reference over
 // named rectangles.
 
-#include "engine/PixelScale.h"
+#include "platform/core/PixelScale.h"
 #include "platform/core/Bitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace jk::engine {
+namespace jk::core {
 namespace {
 
 TEST(PixelScale, EachPixelBecomesASquare) {
@@ -58,4 +58,4 @@ TEST(PixelScale, TheLoopMatchesThePixelByPixelReference) {
 }
 
 } // namespace
-} // namespace jk::engine
+} // namespace jk::core
