@@ -115,7 +115,7 @@ TEST_F(ProgramOptions, TheConfigureSwitchReadsOnlyTheScale)
         const Outcome r = run({"-c", "--scale", value});
         EXPECT_EQ(r.code, 2) << value;
         EXPECT_EQ(r.err, std::string("jangleshanks: --scale takes a whole number from 1 to 8, not '") + value
-                             + "'\nTry 'jangleshanks --help' for more.\n");
+                             + "'\njangleshanks: Try 'jangleshanks --help' for more.\n");
     }
     const Outcome missing = run({"/c", "--scale"});
     EXPECT_EQ(missing.code, 2);
