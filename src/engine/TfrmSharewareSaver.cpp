@@ -20,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jk::engine {
@@ -92,8 +93,10 @@ ui::Size sceneSize(ui::Size window, int scale) {
     return {std::max(window.width / s, 1), std::max(window.height / s, 1)};
 }
 
-TfrmSharewareSaver::TfrmSharewareSaver(ui::Application& app, SaverPlacement placement)
-    : ui::Form(app, styleFor(placement, app.title())), m_placement(placement) {
+TfrmSharewareSaver::TfrmSharewareSaver(ui::Application& app, SaverPlacement placement,
+                                       settings::SaverOverrides overrides)
+    : ui::Form(app, styleFor(placement, app.title())), m_placement(placement),
+      m_overrides(std::move(overrides)) {
     setTag(kSceneBeforeFirstChange);
     for (std::string_view name : kPictureNames) {
         // A picture the art does not carry is simply not there, as a name without a
@@ -213,6 +216,8 @@ void TfrmSharewareSaver::applySettings() {
     // that key's default rather than running without its bitmaps.
     for (const std::string& error : settings.errors)
         application().showError(std::runtime_error(error));
+    // The command line's settings for this run win; the file is left as it is.
+    settings::applyOverrides(settings, m_overrides);
 
     SceneState& s = state();
     assignShort(s.BounceLetters, settings.BounceLetters, settings::kSaverTextLength);

@@ -8,6 +8,7 @@
 #include "platform/core/Font.h"
 #include "platform/core/Random.h"
 #include "platform/ui/Form.h"
+#include "settings/SettingsStore.h"
 
 #include <filesystem>
 #include <string_view>
@@ -38,8 +39,10 @@ ui::Size sceneSize(ui::Size window, int scale);
 class TfrmSharewareSaver final : public ui::Form, public scene::SaverWindow {
 public:
     /// The window's definition: loads the hidden pictures from the embedded art and
-    /// adds Timer1; FormCreate runs afterwards, from Application::createForm.
-    explicit TfrmSharewareSaver(ui::Application& app, SaverPlacement placement = {});
+    /// adds Timer1; FormCreate runs afterwards, from Application::createForm. The
+    /// overrides are this run's settings over the file's.
+    explicit TfrmSharewareSaver(ui::Application& app, SaverPlacement placement = {},
+                                settings::SaverOverrides overrides = {});
     ~TfrmSharewareSaver() override;
 
     /// In someone else's window: input is its owner's, and the pointer is left alone.
@@ -90,6 +93,7 @@ private:
     void endSaver();
 
     SaverPlacement m_placement;
+    settings::SaverOverrides m_overrides;
     int m_scale = 1;
     int m_hackCursorCount = 0;  ///< hack mode's own show-cursor counter
     ui::Timer* m_timer1 = nullptr;

@@ -42,7 +42,7 @@ void runSaver(ui::Application& app, const SaverOptions& options) {
     placement.scale = options.scale;
     // The daemon's window is not ours to cover with a message box: messages go to stderr.
     if (placement.foreignWindow) app.setMessagesToStderr(true);
-    auto& saver = app.createForm<engine::TfrmSharewareSaver>(placement);
+    auto& saver = app.createForm<engine::TfrmSharewareSaver>(placement, options.overrides);
     if (saver.window() == 0 && saver.hackMode()) {
         std::fprintf(stderr, "jangleshanks: there is no window %s to draw into\n",
                      hexWindow(placement.foreignWindow).c_str());
