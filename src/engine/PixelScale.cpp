@@ -3,6 +3,7 @@
 #include "platform/core/Bitmap.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -33,9 +34,10 @@ int boxStart(int i, int scene, int shown) {
     return static_cast<int>(std::int64_t{i} * scene / shown);
 }
 
-/// The first shown column whose box holds scene column c.
+/// The shown column whose box holds scene column c: the last one that starts at c or
+/// before it.
 int shownOf(int c, int scene, int shown) {
-    return static_cast<int>(std::int64_t{c} * shown / scene);
+    return static_cast<int>(((std::int64_t{c} + 1) * shown + scene - 1) / scene) - 1;
 }
 
 /// The channels' means, rounded to the nearest, as one pixel.
@@ -46,16 +48,63 @@ core::Pixel meanPixel(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::ui
                      static_cast<std::uint8_t>((b + half) / count));
 }
 
+/// Division by one box's pixel count as a multiplication and a shift, exact for every
+/// numerator below 2^29: a channel's sum over a box of at most 2^21 pixels, plus half
+/// the count. Three divisions per shown pixel would cost as much as all the adding.
+class BoxDivider {
+public:
+    explicit BoxDivider(std::uint32_t count) : m_half(count / 2) {
+        int bits = 0;
+        while ((std::uint64_t{1} << bits) < count) ++bits;
+        m_shift = kNumeratorBits + bits;
+        m_multiplier = ((std::uint64_t{1} << m_shift) + count - 1) / count;
+    }
+    std::uint32_t mean(std::uint32_t sum) const {
+        return static_cast<std::uint32_t>(((sum + m_half) * m_multiplier) >> m_shift);
+    }
+
+private:
+    static constexpr int kNumeratorBits = 29;
+    std::uint64_t m_half;
+    std::uint64_t m_multiplier = 0;
+    int m_shift = 0;
+};
+
+// A column's sums down one box: red and blue in the two 16-bit halves of one word, which
+// hold the sum of up to kMaxBoxRows rows, and green in a word of its own. Two words a
+// pixel instead of three is what makes the adding fast.
+constexpr core::Pixel kRedBlue = 0xFF00FFu;
+
+/// The column sums of the box's first scene row.
+void firstRow(std::uint32_t* __restrict redBlue, std::uint32_t* __restrict green,
+              const core::Pixel* __restrict in, int n) {
+    for (int k = 0; k < n; ++k) {
+        redBlue[k] = in[k] & kRedBlue;
+        green[k] = (in[k] >> 8) & 0xFFu;
+    }
+}
+
+/// Adds one more scene row to the column sums.
+void addRow(std::uint32_t* __restrict redBlue, std::uint32_t* __restrict green,
+            const core::Pixel* __restrict in, int n) {
+    for (int k = 0; k < n; ++k) {
+        redBlue[k] += in[k] & kRedBlue;
+        green[k] += (in[k] >> 8) & 0xFFu;
+    }
+}
+
 } // namespace
 
 core::Rect Reduction::cover(const core::Rect& r) const {
     if (r.empty()) return {};
-    const int x0 = shownOf(r.x, sceneWidth, shownWidth);
-    const int y0 = shownOf(r.y, sceneHeight, shownHeight);
-    // Rounded up: the shown pixel whose box holds the rectangle's last column is inside.
-    const int x1 = static_cast<int>((std::int64_t{r.right()} * shownWidth + sceneWidth - 1) / sceneWidth);
-    const int y1 = static_cast<int>((std::int64_t{r.bottom()} * shownHeight + sceneHeight - 1) / sceneHeight);
-    return core::intersection({x0, y0, x1 - x0, y1 - y0}, {0, 0, shownWidth, shownHeight});
+    // Clipped to the scene first, so that both ends name columns and rows inside it.
+    const core::Rect in = core::intersection(r, {0, 0, sceneWidth, sceneHeight});
+    if (in.empty()) return {};
+    const int x0 = shownOf(in.x, sceneWidth, shownWidth);
+    const int y0 = shownOf(in.y, sceneHeight, shownHeight);
+    const int x1 = shownOf(in.right() - 1, sceneWidth, shownWidth) + 1;
+    const int y1 = shownOf(in.bottom() - 1, sceneHeight, shownHeight) + 1;
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void reduce(const core::BitmapView& dst, const core::Bitmap& src, const Reduction& how,
@@ -68,31 +117,48 @@ void reduce(const core::BitmapView& dst, const core::Bitmap& src, const Reductio
     for (int i = 0; i <= part.w; ++i) columns[i] = boxStart(part.x + i, how.sceneWidth, how.shownWidth);
     const int first = columns.front();
     const int span = columns.back() - first;
-    std::vector<std::uint32_t> red(span), green(span), blue(span);
+    std::vector<std::uint32_t> redBlue(span), green(span);
+    // Boxes are one of two widths and one of two heights: a divider for each of the four.
+    const int narrow = how.sceneWidth / how.shownWidth;
+    const int low = how.sceneHeight / how.shownHeight;
+    const auto divider = [](int boxRows, int boxColumns) {
+        return BoxDivider(static_cast<std::uint32_t>(boxRows) * static_cast<std::uint32_t>(boxColumns));
+    };
+    const BoxDivider boxes[2][2] = {{divider(low, narrow), divider(low, narrow + 1)},
+                                    {divider(low + 1, narrow), divider(low + 1, narrow + 1)}};
     for (int j = 0; j < part.h; ++j) {
         const int top = boxStart(part.y + j, how.sceneHeight, how.shownHeight);
         const int bottom = boxStart(part.y + j + 1, how.sceneHeight, how.shownHeight);
-        std::fill(red.begin(), red.end(), 0u);
-        std::fill(green.begin(), green.end(), 0u);
-        std::fill(blue.begin(), blue.end(), 0u);
-        for (int y = top; y < bottom; ++y) {
-            const core::Pixel* in = src.row(y) + first;
-            for (int k = 0; k < span; ++k) {
-                red[k] += (in[k] >> 16) & 0xFFu;
-                green[k] += (in[k] >> 8) & 0xFFu;
-                blue[k] += in[k] & 0xFFu;
-            }
-        }
-        core::Pixel* out = dst.row(j);
+        assert(bottom - top >= 1 && bottom - top <= kMaxBoxRows);
+        firstRow(redBlue.data(), green.data(), src.row(top) + first, span);
+        for (int y = top + 1; y < bottom; ++y) addRow(redBlue.data(), green.data(), src.row(y) + first, span);
         const auto rows = static_cast<std::uint32_t>(bottom - top);
+        const BoxDivider(&row)[2] = boxes[bottom - top == low ? 0 : 1];
+        // A whole box of at most kMaxBoxRows pixels still fits the 16-bit halves, as in a
+        // settings page's preview (boxes of 4 or 5 × 4 or 5): then its columns are added
+        // as they are, and red and blue parted once.
+        const bool packed = rows * static_cast<std::uint32_t>(narrow + 1) <= kMaxBoxRows;
+        core::Pixel* out = dst.row(j);
         for (int i = 0; i < part.w; ++i) {
             std::uint32_t r = 0, g = 0, b = 0;
-            for (int k = columns[i] - first; k < columns[i + 1] - first; ++k) {
-                r += red[k];
-                g += green[k];
-                b += blue[k];
+            if (packed) {
+                std::uint32_t rb = 0;
+                for (int k = columns[i] - first; k < columns[i + 1] - first; ++k) {
+                    rb += redBlue[k];
+                    g += green[k];
+                }
+                r = rb >> 16;
+                b = rb & 0xFFFFu;
+            } else {
+                for (int k = columns[i] - first; k < columns[i + 1] - first; ++k) {
+                    r += redBlue[k] >> 16;
+                    g += green[k];
+                    b += redBlue[k] & 0xFFFFu;
+                }
             }
-            out[i] = meanPixel(r, g, b, rows * static_cast<std::uint32_t>(columns[i + 1] - columns[i]));
+            const BoxDivider& box = row[columns[i + 1] - columns[i] == narrow ? 0 : 1];
+            out[i] = core::rgb(static_cast<std::uint8_t>(box.mean(r)), static_cast<std::uint8_t>(box.mean(g)),
+                               static_cast<std::uint8_t>(box.mean(b)));
         }
     }
 }

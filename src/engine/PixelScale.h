@@ -20,16 +20,19 @@ void enlarge(const core::BitmapView& dst, const core::Bitmap& src, const core::R
 void enlargeReference(const core::BitmapView& dst, const core::Bitmap& src, const core::Rect& r,
                       int s);
 
+/// The most scene rows in one shown row of a reduction.
+inline constexpr int kMaxBoxRows = 257;
+
 /// A frame of sceneWidth × sceneHeight shown in shownWidth × shownHeight pixels, no more
-/// than the scene's either way. Shown column x takes the scene columns from
-/// x·sceneWidth/shownWidth up to the next one's (rounded down), rows alike, so the boxes
-/// tile the scene and every scene pixel counts once.
+/// than the scene's either way and with at most kMaxBoxRows scene rows to a shown row.
+/// Shown column x takes the scene columns from x·sceneWidth/shownWidth up to the next
+/// one's (rounded down), rows alike, so the boxes tile the scene and every scene pixel
+/// counts once.
 struct Reduction {
     int sceneWidth = 0, sceneHeight = 0;
     int shownWidth = 0, shownHeight = 0;
 
-    /// The shown pixels whose boxes meet the scene rectangle r (clipped to the shown
-    /// frame; it may hold a pixel more on either side, which costs only its recomputing).
+    /// The shown pixels whose boxes meet the scene rectangle r: exactly those.
     core::Rect cover(const core::Rect& r) const;
     friend bool operator==(const Reduction&, const Reduction&) = default;
 };

@@ -100,9 +100,12 @@ std::optional<ui::Size> previewSceneSize(ui::Size window, int scale) {
         window.height >= kPreviewBelow.height)
         return std::nullopt;
     const int s = std::max(scale, 1);
-    // The window's shape at the screen's rows, unless that is wider than a screen is.
-    const double factor = std::min(static_cast<double>(kPreviewRows / s) / window.height,
-                                   static_cast<double>(kPreviewWidest / s) / window.width);
+    // The window's shape at the screen's rows, unless that is wider than a screen is; a
+    // window of a row or two takes no more scene rows to one of its own than a
+    // reduction can sum.
+    const double factor = std::min({static_cast<double>(kPreviewRows / s) / window.height,
+                                    static_cast<double>(kPreviewWidest / s) / window.width,
+                                    static_cast<double>(kMaxBoxRows - 1)});
     const ui::Size scene{static_cast<int>(std::lround(window.width * factor)),
                          static_cast<int>(std::lround(window.height * factor))};
     if (scene.width < window.width || scene.height < window.height || scene == window) return std::nullopt;

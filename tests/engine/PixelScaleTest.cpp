@@ -112,9 +112,9 @@ TEST(PixelScale, TheReducingLoopMatchesTheBoxByBoxReference) {
     }
 }
 
-TEST(PixelScale, AChangedRectangleReachesEveryShownPixelItsBoxesMeetAndAtMostOneMore) {
-    // Every rectangle of a 13 × 9 scene, shown in 4 × 3 and in 5 × 4.
-    for (const Reduction how : {Reduction{13, 9, 4, 3}, Reduction{13, 9, 5, 4}}) {
+TEST(PixelScale, AChangedRectangleReachesTheShownPixelsItsBoxesMeetAndNoOthers) {
+    // Every rectangle of a 13 × 9 scene, shown in 4 × 3, 5 × 4 and as it is.
+    for (const Reduction how : {Reduction{13, 9, 4, 3}, Reduction{13, 9, 5, 4}, Reduction{13, 9, 13, 9}}) {
         const auto box = [&how](int i, int j) {
             const int x0 = i * how.sceneWidth / how.shownWidth, x1 = (i + 1) * how.sceneWidth / how.shownWidth;
             const int y0 = j * how.sceneHeight / how.shownHeight, y1 = (j + 1) * how.sceneHeight / how.shownHeight;
@@ -125,14 +125,11 @@ TEST(PixelScale, AChangedRectangleReachesEveryShownPixelItsBoxesMeetAndAtMostOne
                 for (int w = 1; x + w <= 13; ++w)
                     for (int h = 1; y + h <= 9; ++h) {
                         const core::Rect r{x, y, w, h};
-                        const core::Rect cover = how.cover(r);
                         core::Rect met;
                         for (int i = 0; i < how.shownWidth; ++i)
                             for (int j = 0; j < how.shownHeight; ++j)
                                 if (core::overlaps(box(i, j), r)) met = core::boundingBox(met, {i, j, 1, 1});
-                        ASSERT_EQ(core::intersection(cover, met), met) << x << "," << y << " " << w << "x" << h;
-                        ASSERT_LE(cover.w, met.w + 2);
-                        ASSERT_LE(cover.h, met.h + 2);
+                        ASSERT_EQ(how.cover(r), met) << x << "," << y << " " << w << "x" << h;
                     }
     }
     // Outside the scene it reaches nothing past the shown frame.

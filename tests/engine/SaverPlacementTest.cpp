@@ -82,7 +82,7 @@ TEST(SaverScale, APreviewStandsForAScreenOf720RowsInTheWindowsShape) {
         {{300, 170}, 0, ui::Size{1271, 720}},  // XScreenSaver's settings page
         {{320, 180}, 0, ui::Size{1280, 720}},
         {{639, 399}, 0, ui::Size{1153, 720}},
-        {{1, 1}, 0, ui::Size{720, 720}},
+        {{1, 1}, 0, ui::Size{256, 256}},  // no more than 256 scene rows to a row
         {{320, 3}, 0, ui::Size{2560, 24}},  // no wider than two screens
         {{7, 240}, 0, ui::Size{21, 720}},
         {{300, 170}, 1, ui::Size{1271, 720}},
