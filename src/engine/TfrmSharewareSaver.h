@@ -4,13 +4,12 @@
 // handlers end the saver or play with the bricks. It is the SaverWindow that
 // every engine and scenery operation takes.
 
+#include "engine/PixelScale.h"
 #include "scene/SaverWindow.h"
 #include "platform/core/Font.h"
 #include "platform/core/Random.h"
 #include "platform/ui/Form.h"
 #include "settings/SettingsStore.h"
-
-#include "engine/PixelScale.h"
 
 #include <filesystem>
 #include <optional>
@@ -46,8 +45,9 @@ inline constexpr int kPreviewRows = 720;
 /// The widest screen a preview stands for: two 1280 × 720 side by side.
 inline constexpr int kPreviewWidest = 2560;
 /// The scene's size for a preview window of that size: the window's shape at
-/// kPreviewRows / scale rows (no wider than kPreviewWidest / scale), so that the scene
-/// looks as on a screen; nothing when the window is no preview or is already that large.
+/// kPreviewRows / scale rows (no wider than kPreviewWidest / scale, and no more than 256
+/// times the window's size), so that the scene looks as on a screen; nothing when the
+/// window is no preview or is already that large.
 std::optional<ui::Size> previewSceneSize(ui::Size window, int scale);
 
 class TfrmSharewareSaver final : public ui::Form, public scene::SaverWindow {
