@@ -9,38 +9,52 @@
 # Run as root (or with perf allowed to add probes), it also counts the frames made
 # (a probe on subControlSkeleton) and gives the CPU per executed tick.
 #
-# Usage: bench/cpu-share.sh [-s seconds] [-w warm-up] [-p pairs] [-g WxH]... NEW BASE
+# With -k, NEW runs as a daemon's hack in a window of that size (a settings page's
+# preview, made by the build's tests/support/daemon_window) on each screen, while BASE
+# runs standalone over the whole screen as ever: a preview's share against a screen's.
+#
+# Usage: bench/cpu-share.sh [-s seconds] [-w warm-up] [-p pairs] [-g WxH]... [-k WxH] NEW BASE
 #   NEW, BASE  the two saver binaries (e.g. build/rel/jangleshanks and a baseline's)
 #   -s  measured seconds per run (10)    -w  warm-up seconds before it (4)
 #   -p  pairs per screen size (3)        -g  screen size, repeatable (1920x1080 3840x2160)
+#   -k  NEW in a daemon's window of this size (300x170 is XScreenSaver's preview)
 set -euo pipefail
 
 seconds=10
 warmup=4
 pairs=3
 sizes=()
-while getopts "s:w:p:g:" opt; do
+hackWindow=""
+usage="usage: $0 [-s seconds] [-w warm-up] [-p pairs] [-g WxH]... [-k WxH] NEW BASE"
+while getopts "s:w:p:g:k:" opt; do
     case $opt in
     s) seconds=$OPTARG ;;
     w) warmup=$OPTARG ;;
     p) pairs=$OPTARG ;;
     g) sizes+=("$OPTARG") ;;
-    *) echo "usage: $0 [-s seconds] [-w warm-up] [-p pairs] [-g WxH]... NEW BASE" >&2; exit 2 ;;
+    k) hackWindow=$OPTARG ;;
+    *) echo "$usage" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
 if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
-    echo "usage: $0 [-s seconds] [-w warm-up] [-p pairs] [-g WxH]... NEW BASE (two saver binaries)" >&2
+    echo "$usage (two saver binaries)" >&2
     exit 2
 fi
 [ ${#sizes[@]} -gt 0 ] || sizes=(1920x1080 3840x2160)
 declare -A binary=([new]=$(realpath "$1") [base]=$(realpath "$2"))
+daemonWindow=$(dirname "${binary[new]}")/tests/support/daemon_window
+if [ -n "$hackWindow" ] && [ ! -x "$daemonWindow" ]; then
+    echo "$0: -k needs $daemonWindow (cmake --build <build> --target daemon_window)" >&2
+    exit 2
+fi
 hz=$(getconf CLK_TCK)
 scratch=$(mktemp -d)
-xpid="" spid=""
+xpid="" spid="" wpid=""
 
 cleanup() {
     [ -n "$spid" ] && kill -TERM "$spid" 2>/dev/null && wait "$spid" 2>/dev/null
+    [ -n "$wpid" ] && kill -TERM "$wpid" 2>/dev/null && wait "$wpid" 2>/dev/null
     [ -n "$xpid" ] && kill -TERM "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
     if [ -n "${probes:-}" ]; then perf probe -q -d 'jkcpu:*' >/dev/null 2>&1 || true; fi
     rm -rf "$scratch"
@@ -80,7 +94,14 @@ measure() {
     xpid=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
     mkdir -p "$scratch/$label"
-    DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/$label" "${binary[$label]}" >/dev/null 2>&1 &
+    local args=()
+    if [ "$label" = new ] && [ -n "$hackWindow" ]; then
+        "$daemonWindow" ":$display" "${hackWindow%x*}" "${hackWindow#*x}" >"$scratch/window" &
+        wpid=$!
+        for _ in $(seq 50); do [ -s "$scratch/window" ] && break; sleep 0.1; done
+        args=(--window-id "$(cat "$scratch/window")")
+    fi
+    DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/$label" "${binary[$label]}" "${args[@]}" >/dev/null 2>&1 &
     spid=$!
     sleep "$warmup"
     kill -0 "$spid" 2>/dev/null || { echo "the $label saver ended early" >&2; exit 1; }
@@ -95,6 +116,7 @@ measure() {
     fi
     s1=$(cpuTicks "$spid"); x1=$(cpuTicks "$xpid"); t1=$(date +%s.%N)
     kill -TERM "$spid"; wait "$spid" 2>/dev/null || true; spid=""
+    if [ -n "$wpid" ]; then kill -TERM "$wpid"; wait "$wpid" 2>/dev/null || true; wpid=""; fi
     kill -TERM "$xpid"; wait "$xpid" 2>/dev/null || true; xpid=""
     rm -rf "${scratch:?}/$label"
     awk -v s="$((s1 - s0))" -v x="$((x1 - x0))" -v t0="$t0" -v t1="$t1" -v hz="$hz" \
@@ -104,6 +126,7 @@ measure() {
             printf "%.2f %.2f %.2f %.1f %.3f %s\n", p, q, p + q, rate, per, load }'
 }
 
+[ -z "$hackWindow" ] || echo "new: a daemon's $hackWindow window on each screen; base: the whole screen"
 echo "size       build  saver%  X%     total%  ticks/s  ms/tick  load(1 5 15)"
 declare -A total perTick
 for size in "${sizes[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "Assets.h"
 #include "scene/Arith16.h"
+#include "engine/ChangedRegion.h"
 #include "engine/Motion.h"
 #include "platform/core/PixelScale.h"
 #include "platform/ui/MonitorLayout.h"
@@ -18,9 +19,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jk::engine {
@@ -91,8 +94,27 @@ ui::Size sceneSize(ui::Size window, int scale) {
     return {std::max(window.width / s, 1), std::max(window.height / s, 1)};
 }
 
-TfrmSharewareSaver::TfrmSharewareSaver(ui::Application& app, SaverPlacement placement)
-    : ui::Form(app, styleFor(placement, app.title())), m_placement(placement) {
+std::optional<ui::Size> previewSceneSize(ui::Size window, int scale) {
+    if (window.width <= 0 || window.height <= 0 || window.width >= kPreviewBelow.width ||
+        window.height >= kPreviewBelow.height)
+        return std::nullopt;
+    const int s = std::max(scale, 1);
+    // The window's shape at the screen's rows, unless that is wider than a screen is; a
+    // window of a row or two takes no more scene rows to one of its own than a
+    // reduction can sum.
+    const double factor = std::min({static_cast<double>(kPreviewRows / s) / window.height,
+                                    static_cast<double>(kPreviewWidest / s) / window.width,
+                                    static_cast<double>(core::kMaxBoxRows - 1)});
+    const ui::Size scene{static_cast<int>(std::lround(window.width * factor)),
+                         static_cast<int>(std::lround(window.height * factor))};
+    if (scene.width < window.width || scene.height < window.height || scene == window) return std::nullopt;
+    return scene;
+}
+
+TfrmSharewareSaver::TfrmSharewareSaver(ui::Application& app, SaverPlacement placement,
+                                       settings::SaverOverrides overrides)
+    : ui::Form(app, styleFor(placement, app.title())), m_placement(placement),
+      m_overrides(std::move(overrides)) {
     setTag(kSceneBeforeFirstChange);
     for (std::string_view name : kPictureNames) {
         // A picture the art does not carry is simply not there, as a name without a
@@ -126,9 +148,9 @@ void TfrmSharewareSaver::setCursor(int number) {
 }
 
 core::BitmapView TfrmSharewareSaver::frameTarget() {
-    // Scaled, the frame is composed in its own bitmap, which keeps the last one, and
-    // each changed part is enlarged into the window when it is shown.
-    if (m_scale > 1) {
+    // Scaled or reduced, the frame is composed in its own bitmap, which keeps the last
+    // one, and each changed part is enlarged or reduced into the window when it is shown.
+    if (m_scale > 1 || m_reduction) {
         m_frameInWindow = false;
         return state().FrameBitmap.view();
     }
@@ -144,7 +166,8 @@ core::BitmapView TfrmSharewareSaver::frameTarget() {
 
 void TfrmSharewareSaver::presentFrame(const core::Bitmap& frame, int x, int y,
                                       std::span<const core::Rect> changed) {
-    if (m_scale > 1) presentEnlarged(frame, x, y, changed);
+    if (m_reduction) presentReduced(frame, changed);
+    else if (m_scale > 1) presentEnlarged(frame, x, y, changed);
     else if (m_frameInWindow) presentTarget(x, y, changed);
     else present(frame, x, y, changed);
     m_frameInWindow = false;
@@ -172,14 +195,62 @@ void TfrmSharewareSaver::presentEnlarged(const core::Bitmap& frame, int x, int y
     if (!shown.empty()) presentTarget(0, 0, shown);
 }
 
+void TfrmSharewareSaver::presentReduced(const core::Bitmap& frame, std::span<const core::Rect> changed) {
+    // Two changed parts may fall in one shown pixel: their covers are merged first, so that
+    // no pixel is shown twice.
+    const core::Reduction& how = *m_reduction;
+    ChangedRegion shown(how.shownWidth, how.shownHeight);
+    for (const core::Rect& part : changed) shown.add(how.cover(part));
+    std::vector<core::Rect> drawn;
+    drawn.reserve(shown.rects().size());
+    for (const core::Rect& to : shown.rects()) {
+        if (const core::BitmapView target = drawTarget(to.x, to.y, to.w, to.h); !target.empty()) {
+            core::reduce(target, frame, how, to);
+            drawn.push_back(to);
+        } else {
+            core::Bitmap copy(to.w, to.h);
+            core::reduce(copy.view(), frame, how, to);
+            present(copy, to.x, to.y);
+        }
+    }
+    if (!drawn.empty()) presentTarget(0, 0, drawn);
+}
+
+TfrmSharewareSaver::Layout TfrmSharewareSaver::layoutFor(ui::Size window) const {
+    // Only a daemon's small window is a preview: there the scene is a screen's, shown
+    // smaller, rather than the window's few pixels filled with full-size pictures.
+    if (hackMode()) {
+        if (const std::optional<ui::Size> scene = previewSceneSize(window, m_placement.scale))
+            return {1, *scene, core::Reduction{scene->width, scene->height, window.width, window.height}};
+    }
+    const int scale = scaleFor(window.height);
+    return {scale, sceneSize(window, scale), std::nullopt};
+}
+
 int TfrmSharewareSaver::scaleFor(int windowHeight) const {
     return m_placement.scale > 0 ? m_placement.scale : defaultScale(windowHeight);
 }
 
-int TfrmSharewareSaver::sceneCoordinate(int windowCoordinate) const {
-    // Rounded down, so that the pixels left of and above the window map outside it too.
-    const int q = windowCoordinate / m_scale;
-    return windowCoordinate % m_scale < 0 ? q - 1 : q;
+namespace {
+
+/// A window coordinate in the scene: times scene / window, rounded down, so that the
+/// pixels left of and above the window map outside it too.
+int toScene(int window, std::int64_t scenePixels, std::int64_t windowPixels) {
+    const std::int64_t n = std::int64_t{window} * scenePixels;
+    const std::int64_t q = n / windowPixels;
+    return static_cast<int>(n % windowPixels < 0 ? q - 1 : q);
+}
+
+} // namespace
+
+int TfrmSharewareSaver::sceneX(int windowX) const {
+    return m_reduction ? toScene(windowX, m_reduction->sceneWidth, m_reduction->shownWidth)
+                       : toScene(windowX, 1, m_scale);
+}
+
+int TfrmSharewareSaver::sceneY(int windowY) const {
+    return m_reduction ? toScene(windowY, m_reduction->sceneHeight, m_reduction->shownHeight)
+                       : toScene(windowY, 1, m_scale);
 }
 
 std::filesystem::path TfrmSharewareSaver::brickFilePath() const {
@@ -212,6 +283,8 @@ void TfrmSharewareSaver::applySettings() {
     // that key's default rather than running without its bitmaps.
     for (const std::string& error : settings.errors)
         application().showError(std::runtime_error(error));
+    // The command line's settings for this run win; the file is left as it is.
+    settings::applyOverrides(settings, m_overrides);
 
     SceneState& s = state();
     assignShort(s.BounceLetters, settings.BounceLetters, settings::kSaverTextLength);
@@ -252,9 +325,10 @@ void TfrmSharewareSaver::giveActorsFirstValues() {
 void TfrmSharewareSaver::makeBitmaps() {
     // The window is the screen (every monitor) or the daemon's window, whatever its size.
     SceneState& s = state();
-    const ui::Size window{clientWidth(), clientHeight()};
-    m_scale = scaleFor(window.height);
-    const ui::Size scene = sceneSize(window, m_scale);
+    const Layout layout = layoutFor({clientWidth(), clientHeight()});
+    m_scale = layout.scale;
+    m_reduction = layout.reduction;
+    const ui::Size scene = layout.scene;
     s.BackdropBitmap = blackBitmap(scene.width, scene.height);
     s.FrameBitmap = blackBitmap(scene.width, scene.height);
     s.FrameLeft = (scene.width - s.FrameBitmap.width()) / 2;
@@ -312,9 +386,10 @@ void TfrmSharewareSaver::endSaver() {
 void TfrmSharewareSaver::FormResize(int width, int height) {
     SceneState& s = state();
     if (s.FrameBitmap.empty()) return;  // the start-up did not get as far as the bitmaps
-    const int scale = scaleFor(height);
-    const ui::Size scene = sceneSize({width, height}, scale);
-    if (scale == m_scale && scene == ui::Size{s.FrameBitmap.width(), s.FrameBitmap.height()}) return;
+    const Layout layout = layoutFor({width, height});
+    if (layout.scale == m_scale && layout.reduction == m_reduction &&
+        layout.scene == ui::Size{s.FrameBitmap.width(), s.FrameBitmap.height()})
+        return;
     // A new size is a new scene: the bitmaps are made anew, the actors wait at the new
     // edges, and the next tick changes the scene as the first one did.
     makeBitmaps();
@@ -331,9 +406,10 @@ void TfrmSharewareSaver::FormClick() {
     if (saverClick(*this)) endSaver();
 }
 
-// The scene sees the pointer in its own pixels, which are s × s of the screen's.
+// The scene sees the pointer in its own pixels: s × s of the screen's, or in a preview
+// a fraction of one of the window's.
 void TfrmSharewareSaver::FormMouseDown(ui::MouseButton button, int x, int y) {
-    if (saverMouseDown(*this, engineButton(button), wrap16(sceneCoordinate(x)), wrap16(sceneCoordinate(y))))
+    if (saverMouseDown(*this, engineButton(button), wrap16(sceneX(x)), wrap16(sceneY(y))))
         endSaver();
 }
 
@@ -343,11 +419,11 @@ void TfrmSharewareSaver::FormMouseWheel(int, int x, int y) {
 }
 
 void TfrmSharewareSaver::FormMouseMove(int x, int y) {
-    if (saverMouseMove(*this, wrap16(sceneCoordinate(x)), wrap16(sceneCoordinate(y)))) endSaver();
+    if (saverMouseMove(*this, wrap16(sceneX(x)), wrap16(sceneY(y)))) endSaver();
 }
 
 void TfrmSharewareSaver::FormMouseUp(ui::MouseButton button, int x, int y) {
-    if (saverMouseUp(*this, engineButton(button), wrap16(sceneCoordinate(x)), wrap16(sceneCoordinate(y))))
+    if (saverMouseUp(*this, engineButton(button), wrap16(sceneX(x)), wrap16(sceneY(y))))
         endSaver();
 }
 

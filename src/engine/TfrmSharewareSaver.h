@@ -4,12 +4,15 @@
 // handlers end the saver or play with the bricks. It is the SaverWindow that
 // every engine and scenery operation takes.
 
+#include "platform/core/PixelScale.h"
 #include "scene/SaverWindow.h"
 #include "platform/core/Font.h"
 #include "platform/core/Random.h"
 #include "platform/ui/Form.h"
+#include "settings/SettingsStore.h"
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace jk::ui {
@@ -35,17 +38,33 @@ int defaultScale(int windowHeight);
 /// The scene's size in a window of that size at that scale (never below 1 × 1).
 ui::Size sceneSize(ui::Size window, int scale);
 
+/// A daemon's window narrower and lower than this is a preview (a settings page's 300 × 170).
+inline constexpr ui::Size kPreviewBelow{640, 400};
+/// The rows of the screen a preview stands for, at a pixel scale of 1.
+inline constexpr int kPreviewRows = 720;
+/// The widest screen a preview stands for: two 1280 × 720 side by side.
+inline constexpr int kPreviewWidest = 2560;
+/// The scene's size for a preview window of that size: the window's shape at
+/// kPreviewRows / scale rows (no wider than kPreviewWidest / scale, and no more than 256
+/// times the window's size), so that the scene looks as on a screen; nothing when the
+/// window is no preview or is already that large.
+std::optional<ui::Size> previewSceneSize(ui::Size window, int scale);
+
 class TfrmSharewareSaver final : public ui::Form, public scene::SaverWindow {
 public:
     /// The window's definition: loads the hidden pictures from the embedded art and
-    /// adds Timer1; FormCreate runs afterwards, from Application::createForm.
-    explicit TfrmSharewareSaver(ui::Application& app, SaverPlacement placement = {});
+    /// adds Timer1; FormCreate runs afterwards, from Application::createForm. The
+    /// overrides are this run's settings over the file's.
+    explicit TfrmSharewareSaver(ui::Application& app, SaverPlacement placement = {},
+                                settings::SaverOverrides overrides = {});
     ~TfrmSharewareSaver() override;
 
     /// In someone else's window: input is its owner's, and the pointer is left alone.
     bool hackMode() const { return m_placement.foreignWindow != 0; }
     /// Screen pixels per scene pixel in the current window.
     int scale() const { return m_scale; }
+    /// A daemon's preview: the scene is composed at a screen's size and shown reduced.
+    bool preview() const { return m_reduction.has_value(); }
 
     /// One tick: count, change the scene when due, one frame, the waiting messages.
     void Timer1Timer();
@@ -82,16 +101,29 @@ private:
     /// Shows the changed parts of the frame enlarged by the scale.
     void presentEnlarged(const core::Bitmap& frame, int x, int y,
                          std::span<const core::Rect> changed);
+    /// Shows the preview's pixels that the changed parts of the frame fall in.
+    void presentReduced(const core::Bitmap& frame, std::span<const core::Rect> changed);
+    /// How a window of that size shows the scene: its scale, the scene's size and, for a
+    /// preview, the reduction.
+    struct Layout {
+        int scale = 1;
+        ui::Size scene;
+        std::optional<core::Reduction> reduction;
+    };
+    Layout layoutFor(ui::Size window) const;
     /// The --scale option, or the default for a window of that height.
     int scaleFor(int windowHeight) const;
-    /// A window pixel's row or column in the scene.
-    int sceneCoordinate(int windowCoordinate) const;
+    /// A window pixel's column and row in the scene.
+    int sceneX(int windowX) const;
+    int sceneY(int windowY) const;
     void giveActorsFirstValues();
     /// Ends the program at once with exit code 1; the shutdown still runs.
     void endSaver();
 
     SaverPlacement m_placement;
+    settings::SaverOverrides m_overrides;
     int m_scale = 1;
+    std::optional<core::Reduction> m_reduction;  ///< set in a preview
     int m_hackCursorCount = 0;  ///< hack mode's own show-cursor counter
     ui::Timer* m_timer1 = nullptr;
     bool m_frameInWindow = false;  ///< this tick's frame went straight into the window

@@ -153,6 +153,18 @@ SaverSettings readSaverSettings(const kernel::Profile& profile)
     return out;
 }
 
+void applyOverrides(SaverSettings& settings, const SaverOverrides& overrides)
+{
+    if (overrides.BounceLetters)
+        settings.BounceLetters = firstChars(*overrides.BounceLetters, kSaverTextLength);
+    if (overrides.Change)
+        settings.Change = *overrides.Change;
+    if (overrides.MaxFlapper)
+        settings.MaxFlapper = *overrides.MaxFlapper;
+    if (overrides.Backgrounds)
+        settings.Backgrounds = *overrides.Backgrounds;
+}
+
 SetupSettings readSetupSettings(const std::filesystem::path& file)
 {
     return readSetupSettings(kernel::readProfile(file));

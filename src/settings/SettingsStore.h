@@ -50,6 +50,19 @@ struct SaverSettings {
     std::vector<std::string> errors;
 };
 
+/// What the options of one run set over the file's values. A key left unset keeps the
+/// file's value; nothing here is ever written back to the file.
+struct SaverOverrides {
+    std::optional<std::string> BounceLetters;
+    std::optional<std::int16_t> Change;
+    std::optional<std::int16_t> MaxFlapper;
+    std::optional<std::int16_t> Backgrounds;
+    friend bool operator==(const SaverOverrides&, const SaverOverrides&) = default;
+};
+
+/// Puts the run's values over the ones read from the file.
+void applyOverrides(SaverSettings& settings, const SaverOverrides& overrides);
+
 /// Reads the saver's settings (order Bounce, Change, MaxFlapper, ...). A key that
 /// does not convert is reported in errors and keeps its default; the rest are still read.
 SaverSettings readSaverSettings(const std::filesystem::path& file);

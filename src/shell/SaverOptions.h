@@ -1,8 +1,10 @@
 #pragma once
 // The saver mode's own options: the window a screen-saver daemon gives it, the
-// standalone switch, the pixel scale, help and version. The start-up reads them only
-// after the configure switch has chosen saver mode; every one starts with "-r", "-w"
-// or "--", so none can be taken for that switch.
+// standalone switch, the pixel scale, the settings for one run, help and version. The
+// start-up reads them only after the configure switch has chosen saver mode; every one
+// starts with "-r", "-w", "-s", "-b", "-n" or "--", so none can be taken for that switch.
+
+#include "settings/SettingsStore.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,12 +18,17 @@ inline constexpr int kExitBadOption = 2;  ///< a malformed option, as getopt pro
 inline constexpr int kMinScale = 1;
 inline constexpr int kMaxScale = 8;
 
+inline constexpr int kMinSkeletons = 1;  ///< the setup dialog's "Number of Skeletons"
+inline constexpr int kMaxSkeletons = 24;
+
 struct SaverOptions {
     std::optional<std::uint64_t> windowId;  ///< hack mode: draw into this window
     bool root = false;                      ///< --root / -root
     int scale = 0;                          ///< --scale N; 0 = the default for the screen
     bool help = false;
     bool version = false;
+    /// --skeletons, --boredom, --scenes, --[no-]backdrops: over the file's values, this run only.
+    settings::SaverOverrides overrides;
     std::string error;                      ///< a malformed option, empty when all is well
 };
 

@@ -64,7 +64,7 @@ void runSaver(ui::Application& app, const SaverOptions& options) {
     // The daemon's window is not ours to cover with a message box: messages go to stderr.
     if (placement.foreignWindow) app.setMessagesToStderr(true);
     else placeDialogs(app, options.scale);
-    auto& saver = app.createForm<engine::TfrmSharewareSaver>(placement);
+    auto& saver = app.createForm<engine::TfrmSharewareSaver>(placement, options.overrides);
     if (saver.window() == 0 && saver.hackMode()) {
         kernel::sayLine("there is no window " + hexWindow(placement.foreignWindow) + " to draw into");
         app.terminate(kExitNoDisplay);

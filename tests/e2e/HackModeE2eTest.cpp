@@ -159,6 +159,43 @@ TEST_F(HackModeE2e, InputLeavesItRunningAndSigtermEndsItQuicklyByTheSignalWithTh
     windows->destroy(target);
 }
 
+TEST_F(HackModeE2e, TheOptionsOfOneRunWinOverTheSettingsFileAndLeaveItAsItWas) {
+    // The file turns the backdrops off and asks for space hoppers and many skeletons;
+    // the options, as a daemon's page writes them, give two joggers, with and without
+    // the backdrops. With them the preview is lit far more than by two skeletons alone.
+    sandbox.writeSettings({"Backgrounds=1", "Bounce=A", "MaxFlapper=24"});
+    const auto settingsFile = sandbox.userFolder() / "Control.ini";
+    const auto bytes = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes(settingsFile);
+    const auto litShare = [&](const std::vector<std::string>& options) -> double {
+        const std::uint64_t target = windows->create(60, 40, 400, 300);
+        std::vector<std::string> args{"--root"};
+        args.insert(args.end(), options.begin(), options.end());
+        SaverProcess saver(sandbox, display, args, {{"XSCREENSAVER_WINDOW", hex(target)}});
+        const bool drawn = waitForPixels(*screen, 60, 40, 400, 300, kStartLimit).has_value();
+        sleepMs(1500);  // the first scene, its joggers well inside the window
+        int lit = 0;
+        if (const auto shot = screen->read(60, 40, 400, 300))
+            for (int y = 0; y < 300; ++y)
+                for (int x = 0; x < 400; ++x) lit += (shot->at(x, y) & 0xFFFFFFu) != core::kBlack;
+        EXPECT_TRUE(drawn && saver.running()) << saver.stderrText();
+        ::kill(saver.pid(), SIGTERM);
+        EXPECT_EQ(saver.waitExit(kEndLimit), 128 + SIGTERM) << saver.stderrText();
+        windows->destroy(target);
+        return lit / (400.0 * 300.0);
+    };
+    const double asTheFileHasThem = litShare({"--scenes", "joggers", "--skeletons", "1"});
+    const double withBackdrops = litShare({"--scenes", "joggers", "--skeletons", "1", "--backdrops"});
+    std::printf("[ measured ] lit share: %.3f without backdrops, %.3f with them\n", asTheFileHasThem,
+                withBackdrops);
+    EXPECT_GT(asTheFileHasThem, 0.0) << "no skeleton to be seen";
+    EXPECT_GT(withBackdrops, 2 * asTheFileHasThem);
+    EXPECT_EQ(bytes(settingsFile), before) << "the options wrote the settings file";
+}
+
 TEST_F(HackModeE2e, ResizingTheWindowRedrawsAtTheNewSize) {
     const std::uint64_t target = windows->create(60, 40, 300, 170);
     SaverProcess saver(sandbox, display, {"--window-id", hex(target)});

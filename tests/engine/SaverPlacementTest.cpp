@@ -6,13 +6,17 @@
 #include "platform/core/PixelScale.h"
 #include "engine/TfrmSharewareSaver.h"
 #include "kernel/TempFolder.h"
+#include "platform/core/Png.h"
+#include "platform/core/Random.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/ui/Application.h"
 #include "shell/Startup.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +72,33 @@ TEST(SaverScale, TheDefaultGrowsByAThousandRowsAndTheSceneIsTheWindowDividedByIt
     }
 }
 
+TEST(SaverScale, APreviewStandsForAScreenOf720RowsInTheWindowsShape) {
+    struct Case {
+        ui::Size window;
+        int scale;
+        std::optional<ui::Size> scene;
+    };
+    const std::vector<Case> cases{
+        {{300, 170}, 0, ui::Size{1271, 720}},  // XScreenSaver's settings page
+        {{320, 180}, 0, ui::Size{1280, 720}},
+        {{639, 399}, 0, ui::Size{1153, 720}},
+        {{1, 1}, 0, ui::Size{256, 256}},  // no more than 256 scene rows to a row
+        {{320, 3}, 0, ui::Size{2560, 24}},  // no wider than two screens
+        {{7, 240}, 0, ui::Size{21, 720}},
+        {{300, 170}, 1, ui::Size{1271, 720}},
+        {{300, 170}, 2, ui::Size{635, 360}},  // --scale 2: a screen's pixels doubled
+        {{300, 170}, 4, ui::Size{318, 180}},
+        {{300, 170}, 5, std::nullopt},  // 144 rows: no larger than the window
+        {{640, 170}, 0, std::nullopt},  // no preview: as wide as a small screen
+        {{300, 400}, 0, std::nullopt},
+        {{0, 0}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(previewSceneSize(c.window, c.scale), c.scene)
+            << c.window.width << "x" << c.window.height << " at " << c.scale;
+    }
+}
+
 class SaverPlacementTest : public ::testing::Test {
 protected:
     testing::TempFolder folder;  // first: the settings and brick file live in it
@@ -119,6 +150,115 @@ TEST_F(SaverPlacementTest, AScaledSceneIsShownEnlargedTickAfterTick) {
         core::enlargeReference(expected.view(), s.FrameBitmap, {0, 0, 1920, 1080}, 2);
         EXPECT_TRUE(window->shown == expected);
     }
+}
+
+TEST_F(SaverPlacementTest, OnlyADaemonsSmallWindowIsAPreviewShownReducedTickAfterTick) {
+    writeSettings(folder, {"Bounce=AB", "Change=2"});
+    struct Case {
+        const char* name;
+        bool hack;
+        ui::Size window;
+        bool preview;
+        ui::Size scene;
+    };
+    const std::vector<Case> cases{
+        {"a settings page's preview", true, {300, 170}, true, {1271, 720}},
+        {"a daemon's window of a small screen's size", true, {640, 400}, false, {640, 400}},
+        {"the standalone saver on a tiny screen", false, {300, 170}, false, {300, 170}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::HeadlessHost host({{0, 0, c.window.width, c.window.height}});
+        host.addForeignWindow(kDaemonWindow, c.window);
+        ui::Application app(host);
+        auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{c.hack ? kDaemonWindow : 0, 0});
+        const SceneState& s = saver.state();
+        EXPECT_EQ(saver.preview(), c.preview);
+        EXPECT_EQ(s.FrameBitmap.width(), c.scene.width);
+        EXPECT_EQ(s.FrameBitmap.height(), c.scene.height);
+        EXPECT_EQ(s.ActorX[0], c.scene.width) << "the actors wait at the scene's right edge";
+        if (!c.preview) continue;
+        const auto* window = host.window(saver.window());
+        core::Bitmap expected(c.window.width, c.window.height);
+        const core::Reduction how{c.scene.width, c.scene.height, c.window.width, c.window.height};
+        // Whole frames first, then only what changed, then a scene change's whole frame
+        // again: the window always shows the frame reduced.
+        for (const int ticks : {1, 1, 5, 250}) {
+            SCOPED_TRACE(::testing::Message() << "after " << ticks << " more ticks");
+            tick(host, app, ticks);
+            reduceReference(expected.view(), s.FrameBitmap, how, {0, 0, c.window.width, c.window.height});
+            EXPECT_TRUE(window->shown == expected);
+        }
+    }
+}
+
+// The preview shows what the screen will: a saver in a settings page's preview and one
+// on a screen of the preview's scene size run from the same seed through the default
+// scenes (the first, A, places every actor it keeps afterwards). Their actors must
+// agree tick by tick, and the preview's window must be the screen's frame reduced; a
+// difference writes both as PNG.
+TEST_F(SaverPlacementTest, APreviewShowsTheScreensFrameOfTheSameSeedReduced) {
+    writeSettings(folder, {"Change=2", "MaxFlapper=24", "Bricks=1"});
+    const ui::Size window{300, 170};
+    const ui::Size scene = previewSceneSize(window, 0).value();
+    headless::HeadlessHost previewHost;
+    previewHost.addForeignWindow(kDaemonWindow, window);
+    ui::Application previewApp(previewHost);
+    auto& preview = previewApp.createForm<TfrmSharewareSaver>(SaverPlacement{kDaemonWindow, 0});
+    headless::HeadlessHost screenHost({{0, 0, scene.width, scene.height}});
+    ui::Application screenApp(screenHost);
+    auto& screen = screenApp.createForm<TfrmSharewareSaver>();
+    ASSERT_TRUE(preview.preview());
+    ASSERT_FALSE(screen.preview());
+    for (TfrmSharewareSaver* saver : {&preview, &screen})
+        static_cast<core::ProgramRandom&>(saver->random()).reseed(20261220);
+
+    const core::Reduction how{scene.width, scene.height, window.width, window.height};
+    core::Bitmap expected(window.width, window.height);
+    std::set<int> kinds;
+    for (int t = 1; t <= 1000; ++t) {
+        tick(previewHost, previewApp, 1);
+        tick(screenHost, screenApp, 1);
+        const SceneState& p = preview.state();
+        const SceneState& q = screen.state();
+        ASSERT_TRUE(p.SceneKind == q.SceneKind && p.ActorState == q.ActorState && p.ActorX == q.ActorX &&
+                    p.ActorY == q.ActorY && p.ActorFrame == q.ActorFrame)
+            << "the twins parted at tick " << t;
+        kinds.insert(p.SceneKind);
+        if (t > 3 && t % 20 != 0) continue;
+        const core::Bitmap& screenFrame = screenHost.window(screen.window())->shown;
+        ASSERT_EQ(screenFrame, q.FrameBitmap);
+        reduceReference(expected.view(), screenFrame, how, {0, 0, window.width, window.height});
+        const core::Bitmap& shown = previewHost.window(preview.window())->shown;
+        if (!(shown == expected)) {
+            const std::string base = (std::filesystem::current_path() / ("preview-" + std::to_string(t))).string();
+            core::savePng(shown, base + "-preview.png");
+            core::savePng(expected, base + "-screen-reduced.png");
+            FAIL() << "tick " << t << " (scene " << p.SceneKind << ") differs; see " << base
+                   << "-preview.png and -screen-reduced.png";
+        }
+    }
+    EXPECT_GE(kinds.size(), 4u) << "the run passed through too few scenes";
+}
+
+TEST_F(SaverPlacementTest, APreviewGrownToAScreensSizeIsNoPreviewAndShrunkIsOneAgain) {
+    headless::HeadlessHost host;
+    host.addForeignWindow(kDaemonWindow, {300, 170});
+    ui::Application app(host);
+    auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{kDaemonWindow, 0});
+    const SceneState& s = saver.state();
+    tick(host, app, 3);
+    host.resize(saver.window(), 800, 600);
+    tick(host, app, 1);
+    EXPECT_FALSE(saver.preview());
+    EXPECT_EQ(s.FrameBitmap.width(), 800);
+    EXPECT_EQ(host.window(saver.window())->shown, s.FrameBitmap);
+    host.resize(saver.window(), 320, 180);
+    tick(host, app, 1);
+    EXPECT_TRUE(saver.preview());
+    EXPECT_EQ(s.FrameBitmap.width(), 1280);
+    EXPECT_EQ(s.FrameBitmap.height(), 720);
+    EXPECT_EQ(s.TickCount, 0) << "the tick after the resize changes the scene";
 }
 
 TEST_F(SaverPlacementTest, ScaledThePointerIsMeasuredInScenePixels) {
@@ -181,8 +321,9 @@ TEST_F(SaverPlacementTest, EverySceneRunsInAPreviewAndInTinyWindows) {
             kinds.insert(saver.state().SceneKind);
         }
         EXPECT_GE(kinds.size(), 12u);
-        EXPECT_EQ(saver.state().FrameBitmap.width(), size.width);
-        EXPECT_EQ(saver.state().FrameBitmap.height(), size.height);
+        const ui::Size scene = previewSceneSize(size, 0).value_or(size);
+        EXPECT_EQ(saver.state().FrameBitmap.width(), scene.width);
+        EXPECT_EQ(saver.state().FrameBitmap.height(), scene.height);
         EXPECT_GE(host.window(saver.window())->presents, 300);
     }
 }

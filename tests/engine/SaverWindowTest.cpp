@@ -89,6 +89,69 @@ TEST_F(SaverWindowTest, FormCreateTakesTheSettingsWithTheSaversDefaultsAndCuts) 
     }
 }
 
+TEST_F(SaverWindowTest, TheRunsOwnSettingsWinOverTheFilesAndLeaveTheFileAsItWas) {
+    using settings::SaverOverrides;
+    const std::vector<std::string> everyKey{"Bounce=AB", "Change=0", "MaxFlapper=3", "Backgrounds=1",
+                                            "Bricks=1", "DeathNotice=1", "DeathNotice1=Ann"};
+    struct Case {
+        const char* name;
+        std::optional<std::vector<std::string>> lines;  // nullopt: no settings file
+        SaverOverrides overrides;
+        std::string letters;
+        std::int16_t ticks, maxActors;
+        bool backgrounds;
+        std::size_t messages;  // the file's conversion errors are still said
+    };
+    SaverOverrides skeletons;
+    skeletons.MaxFlapper = 20;
+    SaverOverrides all = skeletons;
+    all.BounceLetters = "ABCDEFGHIJK";
+    all.Change = 2;
+    all.Backgrounds = 0;
+    SaverOverrides noBackdrops;
+    noBackdrops.Backgrounds = 1;
+    SaverOverrides longScenes;
+    longScenes.Change = 0;
+    const std::vector<Case> cases{
+        {"no options: the file", everyKey, {}, "AB", 1450, 3, false, 0},
+        {"one option: the rest from the file", everyKey, skeletons, "AB", 1450, 20, false, 0},
+        {"all four over every key", everyKey, all, "ABCDEFGHIJK", 250, 20, true, 0},
+        {"no file: the option over the saver's defaults", std::nullopt, noBackdrops, "ABCDEFGHIJ", 550, 12,
+         false, 0},
+        {"over a key that does not convert", std::vector<std::string>{"Change=abc"}, longScenes,
+         "ABCDEFGHIJ", 1450, 12, true, 1},
+    };
+    const auto settingsFile = folder.userFolder() / "Control.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder.userFolder());
+        if (c.lines) writeSettings(*c.lines);
+        const std::string before = c.lines ? testing::readBytes(settingsFile) : std::string();
+        {
+            headless::HeadlessHost caseHost;
+            ui::Application caseApp(caseHost);
+            auto& saver = caseApp.createForm<TfrmSharewareSaver>(SaverPlacement{}, c.overrides);
+            const SceneState& s = saver.state();
+            EXPECT_EQ(s.BounceLetters, c.letters);
+            EXPECT_EQ(s.SceneTicks, c.ticks);
+            EXPECT_EQ(s.MaxActors, c.maxActors);
+            EXPECT_EQ(s.BackgroundsOn, c.backgrounds);
+            // The keys no option names are the file's.
+            EXPECT_EQ(s.BrickPlayAllowed, c.lines == everyKey);
+            EXPECT_EQ(s.ShowDeathNotice, c.lines == everyKey);
+            EXPECT_EQ(caseHost.messages().size(), c.messages);
+            for (int i = 0; i < 20; ++i) {
+                caseHost.advance(kTickIntervalMs);
+                caseApp.processMessages();
+            }
+            caseHost.keyDown(saver.window(), 'A');
+            EXPECT_EQ(caseApp.run(), 1);
+        }
+        if (c.lines) EXPECT_EQ(testing::readBytes(settingsFile), before);
+        else EXPECT_FALSE(std::filesystem::exists(settingsFile));
+    }
+}
+
 TEST_F(SaverWindowTest, FormCreateLeavesTheSceneReadyForItsFirstTick) {
     TfrmSharewareSaver& saver = create();
     const SceneState& s = saver.state();

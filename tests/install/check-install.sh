@@ -57,10 +57,29 @@ if xmllint --noout "$xml"; then
   [[ $(xmllint --xpath 'count(//option[starts-with(@arg-set, "--scale ")])' "$xml") -ge 2 ]] ||
     fail "the XML offers no --scale choices"
   [[ -n $(xmllint --xpath 'normalize-space(/screensaver/_description)' "$xml") ]] || fail "the XML has no description"
-  # Every value offered must be one the program takes.
+  xmllint --xpath 'string(/screensaver/_description)' "$xml" | grep -q '"jangleshanks /c"' ||
+    fail "the XML's description does not send the user to the setup dialog"
+  # Each setting for one run, its first choice the setup dialog's value: no option at all.
+  for id in scenes boredom backdrops; do
+    [[ $(xmllint --xpath "count(//select[@id='$id']/option[1]/@arg-set)" "$xml") == 0 &&
+       $(xmllint --xpath "count(//select[@id='$id']/option[@arg-set])" "$xml") -ge 2 ]] ||
+      fail "the XML's $id choice lacks its first choice 'as set' or its options"
+  done
+  accepts() { "$usr/bin/jangleshanks" $1 --version >/dev/null 2>&1; }
+  accepts "--skeletons 25" && fail "the program takes anything, so the checks below prove nothing"
+  # Every value offered must be one the program takes: each choice, and the slider's ends
+  # and middle.
   while IFS= read -r arg; do
-    "$usr/bin/jangleshanks" $arg --version >/dev/null 2>&1 || fail "the program refuses the XML's '$arg'"
+    accepts "$arg" || fail "the program refuses the XML's '$arg'"
   done < <(xmllint --xpath '//option/@arg-set' "$xml" | sed -n 's/.*arg-set="\([^"]*\)".*/\1/p')
+  slider='//number[@id="skeletons"]'
+  [[ "$(xmllint --xpath "string($slider/@low)" "$xml") $(xmllint --xpath "string($slider/@high)" "$xml")" == "1 24" ]] ||
+    fail "the XML's skeletons slider does not run from 1 to 24"
+  arg=$(xmllint --xpath "string($slider/@arg)" "$xml")
+  for end in low high default; do
+    value=$(xmllint --xpath "string($slider/@$end)" "$xml")
+    accepts "${arg//%/$value}" || fail "the program refuses the slider's $end: '${arg//%/$value}'"
+  done
 else
   fail "the XML does not parse"
 fi

@@ -92,11 +92,24 @@ TEST_F(ProgramOptions, HelpAndVersionAnswerWithoutADisplay)
 
 TEST_F(ProgramOptions, AMalformedOptionEndsWithTwoAndOneClearMessage)
 {
-    const Outcome r = run({"--scale", "0"}, ":987");
-    EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "jangleshanks: --scale takes a whole number from 1 to 8, not '0'\n"
-                     "jangleshanks: Try 'jangleshanks --help' for more.\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--scale", "0"}, "--scale takes a whole number from 1 to 8, not '0'"},
+        {{"--skeletons", "25"}, "--skeletons takes a whole number from 1 to 24, not '25'"},
+        {{"--root", "-boredom", "forever"}, "-boredom takes long, average or short, not 'forever'"},
+        {{"--scenes"}, "--scenes takes hoppers, joggers, alternate or random"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Outcome r = run(c.args, ":987");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("jangleshanks: ") + c.message + "\n"
+                         "jangleshanks: Try 'jangleshanks --help' for more.\n");
+    }
 }
 
 TEST_F(ProgramOptions, TheConfigureSwitchReadsOnlyTheScale)

@@ -59,6 +59,50 @@ TEST(SaverOptions, WellFormedOptions) {
     }
 }
 
+TEST(SaverOptions, TheSettingsForOneRunSetOnlyTheKeysTheyName) {
+    using settings::SaverOverrides;
+    struct Run {
+        const char* name;
+        std::vector<std::string> args;
+        SaverOverrides overrides;
+    };
+    const auto with = [](auto set) {
+        SaverOverrides o;
+        set(o);
+        return o;
+    };
+    const Run cases[] = {
+        {"none", {"--root"}, {}},
+        {"--skeletons N", {"--skeletons", "5"}, with([](auto& o) { o.MaxFlapper = 5; })},
+        {"--skeletons=N, the lowest", {"--skeletons=1"}, with([](auto& o) { o.MaxFlapper = 1; })},
+        {"-skeletons N, the highest", {"-skeletons", "24"}, with([](auto& o) { o.MaxFlapper = 24; })},
+        {"--boredom long", {"--boredom", "long"}, with([](auto& o) { o.Change = 0; })},
+        {"--boredom=average", {"--boredom=average"}, with([](auto& o) { o.Change = 1; })},
+        {"-boredom short", {"-boredom", "short"}, with([](auto& o) { o.Change = 2; })},
+        {"--scenes hoppers", {"--scenes", "hoppers"}, with([](auto& o) { o.BounceLetters = "A"; })},
+        {"--scenes joggers", {"--scenes", "joggers"}, with([](auto& o) { o.BounceLetters = "B"; })},
+        {"-scenes alternate", {"-scenes", "alternate"}, with([](auto& o) { o.BounceLetters = "AB"; })},
+        {"--scenes=random", {"--scenes=random"}, with([](auto& o) { o.BounceLetters = "ABCDEFGHIJK"; })},
+        {"--backdrops", {"--backdrops"}, with([](auto& o) { o.Backgrounds = 0; })},
+        {"-no-backdrops", {"-no-backdrops"}, with([](auto& o) { o.Backgrounds = 1; })},
+        {"the last of two wins", {"--backdrops", "--no-backdrops", "--skeletons", "3", "-skeletons", "4"},
+         with([](auto& o) { o.Backgrounds = 1; o.MaxFlapper = 4; })},
+        {"all four, as a daemon's page writes them",
+         {"--root", "--skeletons", "20", "--boredom", "short", "--scenes", "joggers", "--no-backdrops"},
+         with([](auto& o) { o.MaxFlapper = 20; o.Change = 2; o.BounceLetters = "B"; o.Backgrounds = 1; })},
+    };
+    for (const Run& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SaverOptions options = parseSaverOptions(c.args, nullptr);
+        EXPECT_EQ(options.error, "");
+        EXPECT_TRUE(options.overrides == c.overrides);
+    }
+    // With a daemon's window the options are the same.
+    const SaverOptions hack = parseSaverOptions({"--scenes", "hoppers", "-window-id", "0x40"}, nullptr);
+    EXPECT_EQ(hack.windowId, 0x40u);
+    EXPECT_EQ(hack.overrides.BounceLetters, "A");
+}
+
 TEST(SaverOptions, MalformedOptionsSayWhatIsWrong) {
     struct Bad {
         std::vector<std::string> args;
@@ -91,6 +135,21 @@ TEST(SaverOptions, MalformedOptionsSayWhatIsWrong) {
         {{"--fullscreen"}, nullptr, "unknown option '--fullscreen'"},
         {{"--root=1"}, nullptr, "unknown option '--root=1'"},
         {{"--scale", "2", "--windowid", "5"}, nullptr, "unknown option '--windowid'"},
+        {{"--skeletons"}, nullptr, "--skeletons takes a whole number from 1 to 24"},
+        {{"--skeletons", "0"}, nullptr, "--skeletons takes a whole number from 1 to 24, not '0'"},
+        {{"-skeletons", "25"}, nullptr, "-skeletons takes a whole number from 1 to 24, not '25'"},
+        {{"--skeletons=12.0"}, nullptr, "--skeletons takes a whole number from 1 to 24, not '12.0'"},
+        {{"--skeletons", "+3"}, nullptr, "--skeletons takes a whole number from 1 to 24, not '+3'"},
+        {{"--skeletons="}, nullptr, "--skeletons takes a whole number from 1 to 24, not ''"},
+        {{"--boredom"}, nullptr, "--boredom takes long, average or short"},
+        {{"--boredom", "Long"}, nullptr, "--boredom takes long, average or short, not 'Long'"},
+        {{"-boredom", "1"}, nullptr, "-boredom takes long, average or short, not '1'"},
+        {{"--scenes", "AB"}, nullptr, "--scenes takes hoppers, joggers, alternate or random, not 'AB'"},
+        {{"-scenes"}, nullptr, "-scenes takes hoppers, joggers, alternate or random"},
+        {{"--backdrops=0"}, nullptr, "unknown option '--backdrops=0'"},
+        {{"--no-backdrops=1"}, nullptr, "unknown option '--no-backdrops=1'"},
+        {{"--skeleton", "5"}, nullptr, "unknown option '--skeleton'"},
+        {{"--skeletonsx"}, nullptr, "unknown option '--skeletonsx'"},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.args.empty() ? std::string("(no arguments)") : c.args[0]);
@@ -129,7 +188,9 @@ TEST(SaverOptions, HelpAndVersionTexts) {
     EXPECT_EQ(versionText(), "jangleshanks 1.0.0\n");
     const std::string usage = usageText();
     for (const char* mention : {"--window-id", "-root", "--scale", "/c", "XSCREENSAVER_WINDOW", "Control.ini",
-                                "flyshank.dat", "--help", "--version"})
+                                "flyshank.dat", "--help", "--version", "--skeletons N",
+                                "--boredom long|average|short", "--scenes hoppers|joggers|alternate|random",
+                                "--backdrops, --no-backdrops"})
         EXPECT_NE(usage.find(mention), std::string::npos) << mention;
 }
 
