@@ -18,7 +18,8 @@ TfrmSetup& openSetup(ui::Application& app) {
     TfrmSetup& setup = app.createForm<TfrmSetup>();
     TfrmAbout& about = app.createForm<TfrmAbout>();
     setup.setAboutBox(&about);
-    app.movePointer(app.screenWidth() / 2, app.screenHeight() / 2);
+    // Where the display keeps the pointer to itself, the dialog simply shows without it.
+    if (app.host().abilities().movePointer) app.movePointer(app.screenWidth() / 2, app.screenHeight() / 2);
     setup.show();
     return setup;
 }
@@ -40,6 +41,12 @@ void runSaver(ui::Application& app, const SaverOptions& options) {
     engine::SaverPlacement placement;
     placement.foreignWindow = options.windowId.value_or(0);
     placement.scale = options.scale;
+    if (placement.foreignWindow && !app.host().abilities().adoptForeignWindow) {
+        std::fprintf(stderr, "jangleshanks: window %s cannot be drawn into: someone else's window "
+                             "needs an X server, and none answers\n",
+                     hexWindow(placement.foreignWindow).c_str());
+        app.terminate(kExitNoDisplay);
+    }
     // The daemon's window is not ours to cover with a message box: messages go to stderr.
     if (placement.foreignWindow) app.setMessagesToStderr(true);
     auto& saver = app.createForm<engine::TfrmSharewareSaver>(placement);
@@ -98,6 +105,11 @@ int runProgram(std::string_view commandLine, const HostOpener& openHost,
     ui::TerminationSignals signals;
     ui::Application app(*host);
     app.setTitle(std::string(kApplicationTitle));
+    app.watchFirstShowing(kBlindLimitMs, [&app] {
+        std::fprintf(stderr, "jangleshanks: no window has shown %llu s after the start; giving up\n",
+                     static_cast<unsigned long long>(kBlindLimitMs / 1000));
+        app.terminate(kExitNoDisplay);
+    });
     const int code = app.execute([&app, mode, &saverOptions] {
         if (mode == Mode::Setup) {
             openSetup(app);

@@ -94,6 +94,7 @@ ui::WindowId HeadlessHost::createWindow(const ui::WindowSpec& spec) {
         w.size = {std::max(spec.clientWidth, 1), std::max(spec.clientHeight, 1)};
         break;
     case ui::WindowKind::Foreign: {
+        if (!abilitiesGiven.adoptForeignWindow) return 0;
         const auto it = m_foreign.find(spec.foreignWindow);
         if (it == m_foreign.end()) return 0;
         w.size = it->second;
@@ -106,6 +107,7 @@ ui::WindowId HeadlessHost::createWindow(const ui::WindowSpec& spec) {
     w.spec.icon = w.spec.iconMask = nullptr;
     w.spec.message = nullptr;
     const ui::WindowId id = m_nextWindow++;
+    if (spec.kind == ui::WindowKind::Foreign) m_anyShown = true;
     if (spec.message) {
         m_messages.push_back({spec.message->text, spec.caption, spec.message->icon, spec.message->buttons});
         m_messageWindows[id] = spec.message->buttons;
@@ -126,6 +128,7 @@ void HeadlessHost::showWindow(ui::WindowId window, bool visible) {
     Window* w = find(window);
     if (!w) return;
     w->visible = visible;
+    if (visible) m_anyShown = true;
     const auto box = m_messageWindows.find(window);
     if (!visible || box == m_messageWindows.end()) return;
     const ui::MessageButtons buttons = box->second;
@@ -170,6 +173,7 @@ ui::CursorId HeadlessHost::createCursor(const ui::Cursor& cursor) {
 }
 
 void HeadlessHost::warpPointer(int x, int y) {
+    if (!abilitiesGiven.movePointer) return;
     m_pointerX = x;
     m_pointerY = y;
 }

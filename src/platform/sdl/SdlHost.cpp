@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlHost.h"
 
 #include "platform/core/Bitmap.h"
+#include "platform/sdl/DisplayChoice.h"
 #include "platform/sdl/X11Session.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MonitorLayout.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <set>
 #include <span>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -116,14 +118,33 @@ SDL_Window* createDialogWindow(const ui::WindowSpec& spec, Uint32 flags) {
 
 // Without a window manager nobody hands a new dialog the keyboard, and SDL passes typed
 // text only to the window that has it: the dialog takes it itself once it is mapped. A
-// window manager is left to do it its own way.
+// window manager (and every Wayland compositor) is left to do it its own way.
 void focusDialog(SDL_Window* w) {
     if (SDL_GetWindowFlags(w) & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN)) return;
     if (!x11::windowManagerRuns(w)) SDL_SetWindowInputFocus(w);
 }
 
+namespace {
+
+// What each kind of display lets the program do. X11 has it all. A Wayland compositor
+// keeps the pointer's place, other clients' windows and the input of other windows to
+// itself, and a full-screen surface covers one output.
+ui::HostAbilities abilitiesOf(std::string_view driver) {
+    if (driver == "x11") return {};
+    return {.takeKeyboard = false, .movePointer = false, .adoptForeignWindow = false,
+            .coverEveryMonitor = false};
+}
+
+} // namespace
+
 struct SdlHost::Impl {
     SdlOptions options;
+    std::string driver;  // SDL's video driver, as DisplayChoice picked it
+    bool onX11 = false;
+    ui::HostAbilities abilities;
+    bool shown = false;  // the display has shown a window of ours
+    // The compositor went away (SDL then sends its quit event): as a lost X connection.
+    bool waylandLost = false;
     struct Texture {
         SDL_Renderer* renderer = nullptr;
         SDL_Texture* texture = nullptr;
@@ -147,7 +168,7 @@ struct SdlHost::Impl {
     bool lostReported = false;
 
     /// After the display went away no SDL call touches it again: the process ends soon.
-    bool lost() const { return x11::connectionLost(); }
+    bool lost() const { return waylandLost || x11::connectionLost(); }
     SDL_Window* window(ui::WindowId id) const {
         return id && !lost() ? SDL_GetWindowFromID(id) : nullptr;
     }
@@ -180,34 +201,39 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
     m_impl->options = options;
     // Let the system's own blanking and power saving go on while the saver runs.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // The window surface in plain memory is the fastest way to show a frame; the
-    // default would route it through a software OpenGL.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Signals are the window layer's (ui::TerminationSignals), and closing the last
     // window is the forms' business.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // With nothing to connect to, say so before SDL's probing prints its own complaints.
-    const auto unset = [](const char* name) {
-        const char* v = std::getenv(name);
-        return !v || !*v;
-    };
-    if (!options.allowOffscreen && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
-        throw NoDisplay("cannot open the display: DISPLAY is not set");
-    // Before SDL opens the display: SDL chains its own error handler to the one it finds,
-    // and puts that one back when it closes the display.
-    x11::installHandlers();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw NoDisplay(std::string("cannot open the display: ") + SDL_GetError());
-    // With no DISPLAY, SDL quietly falls back to a driver that shows nothing.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string_view name = driver ? driver : "";
-    if (!options.allowOffscreen && (name.empty() || name == "offscreen" || name == "dummy")) {
-        SDL_Quit();
-        throw NoDisplay("cannot open the display (is DISPLAY set?)");
+    const DisplayChoice choice = chooseDisplay(probeSession(options.allowOffscreen));
+    if (choice.driver.empty()) throw NoDisplay(choice.reason);
+    // Overriding, so that the user's own SDL_VIDEODRIVER cannot take SDL elsewhere.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.driver.c_str(), SDL_HINT_OVERRIDE);
+    m_impl->driver = choice.driver;
+    m_impl->onX11 = choice.driver == "x11";
+    m_impl->abilities = abilitiesOf(choice.driver);
+    if (m_impl->onX11) {
+        // The window surface in plain memory is the fastest way to show a frame; the
+        // default would route it through a software OpenGL. SDL's Wayland driver has no
+        // surface in plain memory and always shows one through a renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // Before SDL opens the display: SDL chains its own error handler to the one it
+        // finds, and puts that one back when it closes the display.
+        x11::installHandlers();
     }
+    // The compositor's app id (and X's WM_CLASS) is the desktop entry's name, so that the
+    // desktop shows our icon; SDL 2.26 reads it from the environment only.
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "jangleshanks", 1);
+    setenv("SDL_VIDEO_X11_WMCLASS", "jangleshanks", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        throw NoDisplay("cannot open the display (" + choice.reason + "): " + SDL_GetError());
 }
+
+ui::HostAbilities SdlHost::abilities() const { return m_impl->abilities; }
+
+bool SdlHost::windowShown() const { return m_impl->shown; }
 
 SdlHost::~SdlHost() {
     // With the connection gone, closing it would only fail again: leave it to the exit.
@@ -233,7 +259,7 @@ ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
     }
     if (!w) return 0;
     if (spec.kind == ui::WindowKind::FullScreen && spec.icon) setWindowIcon(w, *spec.icon, spec.iconMask);
-    x11::watchConnection(w);
+    if (m_impl->onX11) x11::watchConnection(w);
     return SDL_GetWindowID(w);
 }
 
@@ -261,6 +287,15 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
         return;
     }
     SDL_ShowWindow(w);
+    if (!m_impl->onX11 && !(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN)) {
+        // SDL 2.26 tells a Wayland compositor a fixed size only when asked after the
+        // window has its role, and a compositor reads it when the first picture comes:
+        // so here, between the two. A tiling compositor then floats the dialog at its size.
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w, &width, &height);
+        SDL_SetWindowMinimumSize(w, width, height);
+        SDL_SetWindowMaximumSize(w, width, height);
+    }
     if (m_impl->covering.count(window)) {
         // The covering window (below) takes the keyboard and pointer once it is mapped.
         m_impl->grabPending = window;
@@ -274,7 +309,7 @@ void SdlHost::raiseWindow(ui::WindowId window) {
     SDL_Window* w = m_impl->window(window);
     if (!w) return;
     SDL_RaiseWindow(w);
-    focusDialog(w);
+    if (m_impl->onX11) focusDialog(w);
 }
 
 void SdlHost::setModalFor(ui::WindowId window, ui::WindowId parent) {
@@ -303,6 +338,7 @@ std::optional<HostEvent> SdlHost::pollEvent() {
         // The connection may break while SDL reads it; what it read then means nothing.
         if (m_impl->lost()) return pollEvent();
         if (auto event = m_impl->displayEvent(e)) return event;
+        if (m_impl->lost()) return pollEvent();
         switch (e.type) {
         case SDL_KEYDOWN:
             return HostEvent{HostEvent::Type::KeyDown, e.key.windowID, keyCode(e.key.keysym.sym),
@@ -385,7 +421,7 @@ void SdlHost::showPointer(bool visible) {
 }
 
 void SdlHost::warpPointer(int x, int y) {
-    if (m_impl->foreign || m_impl->lost()) return;
+    if (m_impl->foreign || m_impl->lost() || !m_impl->abilities.movePointer) return;
     SDL_WarpMouseGlobal(x, y);
 }
 
@@ -529,6 +565,16 @@ std::vector<core::Rect> SdlHost::Impl::monitors() const {
 }
 
 SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
+    if (!onX11) {
+        // Off X a client cannot place a window over other clients' outputs: the window is
+        // full screen on one output, which the compositor gives it, and its size comes
+        // with the compositor's first configure (a Resized event).
+        SDL_Rect r{0, 0, 640, 480};
+        SDL_GetDisplayBounds(0, &r);
+        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        return SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                std::max(r.w, 1), std::max(r.h, 1), flags);
+    }
     // One window over every monitor. SDL's full-screen state would cover one monitor
     // only, so the window is made at the monitors' bounds and left to no window manager
     // (override-redirect, as savers' windows are): it lies over panels and docks, and
@@ -545,7 +591,7 @@ SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
 }
 
 SDL_Window* SdlHost::Impl::createForeign(const ui::WindowSpec& spec) {
-    if (foreign != 0 || spec.foreignWindow == 0 || !x11::windowExists(spec.foreignWindow))
+    if (!onX11 || foreign != 0 || spec.foreignWindow == 0 || !x11::windowExists(spec.foreignWindow))
         return nullptr;
     SDL_Window* w = SDL_CreateWindowFrom(reinterpret_cast<const void*>(spec.foreignWindow));
     if (!w) return nullptr;
@@ -554,6 +600,7 @@ SDL_Window* SdlHost::Impl::createForeign(const ui::WindowSpec& spec) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     foreign = SDL_GetWindowID(w);
     foreignXid = spec.foreignWindow;
+    shown = true;  // the daemon's window, mapped by the daemon
     surfaced.insert(foreign);
     return w;
 }
@@ -565,6 +612,18 @@ std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
     };
     if (foreign && !foreignGoneReported && x11::windowFailed(foreignXid)) return gone();
     switch (e.type) {
+    case SDL_QUIT:
+        // With SDL's own signal handlers and last-window quit off, its quit event comes
+        // only from a broken Wayland connection.
+        if (!onX11 && !waylandLost) {
+            waylandLost = true;
+            std::fputs("jangleshanks: lost the connection to the display\n", stderr);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+            shown = true;
+        break;
     case SDL_SYSWMEVENT:
         if (foreign && !foreignGoneReported && e.syswm.msg && x11::isDestroyNotify(*e.syswm.msg, foreignXid))
             return gone();

@@ -61,6 +61,13 @@ extern "C" void onConnectionGone(Display*, void*) {
 
 } // namespace
 
+bool serverAnswers() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XCloseDisplay(display);
+    return true;
+}
+
 void installHandlers() {
     XSetErrorHandler(onError);
     XSetIOErrorHandler(onConnectionError);

@@ -63,6 +63,9 @@ public:
     std::function<void()> onTerminateRequest;
     /// The last termination signal the loop saw, 0 when none came.
     int terminationSignal() const { return m_signal; }
+    /// Calls onBlind from the loop if the host has shown no window withinMs after now:
+    /// a run that shows nothing must not go on unseen.
+    void watchFirstShowing(std::uint64_t withinMs, std::function<void()> onBlind);
 
     /// Registers a pointer shape under a number (a number registered again is replaced).
     void registerCursor(int number, const Cursor& cursor);
@@ -106,6 +109,7 @@ private:
     bool handleEvent(const HostEvent& event);
     void fireTimers();
     void checkSignals();
+    void checkShowing();
     Form* formOf(WindowId window) const;
     int runModal(Form& form);
     /// The forms the loop serves: the program's and any message box shown.
@@ -129,6 +133,8 @@ private:
     std::vector<Form*> m_boxes;  // message boxes shown, not program forms
     int m_loopDepth = 0;         // inside execute() or run(): an end at once can unwind
     bool m_messagesToStderr = false;
+    std::uint64_t m_blindDeadline = 0;  // 0: no watch, or a window was shown
+    std::function<void()> m_onBlind;
     mutable std::unique_ptr<core::FontLibrary> m_fonts;
 };
 

@@ -93,9 +93,23 @@ struct HostEvent {
     }
 };
 
+/// What the host can do on the display it opened. The layers above ask this rather
+/// than which kind of display it is.
+struct HostAbilities {
+    bool takeKeyboard = true;       ///< a full-screen window gets every key and button, whatever has the focus
+    bool movePointer = true;        ///< warpPointer moves the pointer
+    bool adoptForeignWindow = true; ///< a Foreign window spec can name someone else's window
+    bool coverEveryMonitor = true;  ///< a full-screen window covers every monitor, not only one
+};
+
 class Host {
 public:
     virtual ~Host() = default;
+
+    virtual HostAbilities abilities() const = 0;
+    /// True once the display has shown one of our windows, or once we draw into someone
+    /// else's: a run without it shows nothing at all.
+    virtual bool windowShown() const = 0;
 
     /// Creates a hidden window; returns 0 when it cannot.
     virtual WindowId createWindow(const WindowSpec& spec) = 0;
