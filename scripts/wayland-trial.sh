@@ -18,7 +18,7 @@ if [[ ${1:-} == --as-test ]]; then as_test=1; shift; fi
 build=${1:-$top/build/test}
 if [[ -z $as_test ]]; then
   "$top/scripts/setup.sh" --tests cmake sway swaymsg grim wtype setpriv Xvfb xwininfo
-  cmake --build "$build" --target jangleshanks shot_probe screen_probe >/dev/null
+  cmake --build "$build" --target jangleshanks shot_probe pointer_tool screen_probe >/dev/null
 fi
 umask 022
 
@@ -31,7 +31,7 @@ cleanup() {
   # The last looks at the output stay in the build folder.
   mkdir -p "$build/wayland-trial"
   cp "$work"/shots/*.png "$build/wayland-trial/" 2>/dev/null || true
-  rm -rf "$work"
+  [[ -n ${JK_KEEP_TRIAL:-} ]] || rm -rf "$work"
 }
 trap cleanup EXIT
 say() { printf 'wayland trial: %s\n' "$*"; }
@@ -57,8 +57,11 @@ mkdir -p "$home/config" "$runtime" "$empty_runtime" "$work/shots"
 chown -R "$uid" "$home" "$runtime" "$empty_runtime" "$work/shots"
 chmod 700 "$runtime" "$empty_runtime"
 settings=$home/config/jangleshanks/Control.ini
+# The dialog writes the name in another case, which the saver reads as the same file.
+written() { compgen -G "$home/config/jangleshanks/[cC]ontrol.ini" >/dev/null; }
 saver=$build/jangleshanks
 probe=$build/tests/wayland/shot_probe
+pointer=$build/tests/wayland/pointer_tool
 
 cat >"$work/sway.conf" <<'SWAY'
 xwayland disable
@@ -104,17 +107,17 @@ shot() {
   as_wl grim "$work/shots/$1.png" || fail "grim failed"
   "$probe" "$work/shots/$1.png"
 }
-# The saver's pictures on the output, far more than an empty output's colour, within
-# 3 s of $1; sets shown_ms.
+# The saver's pictures on the output within 3 s of $1, far more than an empty output's
+# colour (at least $2 pixels; a twentieth of the output unless given); sets shown_ms.
 pictures() {
-  local since=$1 line=""
+  local since=$1 least=${2:-} line=""
   for _ in $(seq 60); do
     line=$(shot pictures)
     read -r width height lit colours <<<"$line"
-    (( lit * 20 > width * height && colours >= 4 )) && break
+    (( lit > ${least:-$((width * height / 20))} && colours >= 4 )) && break
     sleep 0.05
   done
-  (( lit * 20 > width * height && colours >= 4 )) ||
+  (( lit > ${least:-$((width * height / 20))} && colours >= 4 )) ||
     fail "no pictures on the output after 3 s (probe: $line; shot in $build/wayland-trial/pictures.png)"
   shown_ms=$(($(now_ms) - since))
 }
@@ -167,6 +170,72 @@ ends "$spid" "SIGTERM"
 (( code == 1 )) || fail "SIGTERM ended the saver with $code, not 1"
 say "SIGTERM ended the saver with 1"
 
+# --- The pointer --------------------------------------------------------------------------
+# pointer_tool's virtual pointer is the seat's only one: a client sees it from the
+# tool's start, and enters at the place the last run left it.
+point() { as_wl "$pointer" "$@" || fail "pointer_tool $* failed"; }
+# The saver with Wayland's own log on stderr (the pointer shapes it sets): $1 names it.
+logged_saver() {
+  bg_wl "$work/$1.log" WAYLAND_DEBUG=1 "$saver"
+  spid=$!
+  pids+=("$spid")
+  pictures "$(now_ms)" "${2:-}"
+}
+point sleep 100 move 500 400
+logged_saver wake
+point sleep 300 move 505 395 sleep 300
+kill -0 "$spid" 2>/dev/null || fail "a move of 5 pixels from where the pointer entered ended the saver"
+# Every shape set over the saver outside brick play is none.
+grep -q 'wl_pointer@[0-9]*\.set_cursor([0-9]*, nil' "$work/wake.log" || fail "the saver did not hide the pointer"
+grep -q 'wl_pointer@[0-9]*\.set_cursor([0-9]*, wl_surface' "$work/wake.log" && fail "the saver showed a pointer"
+point sleep 300 move 506 400 sleep 200
+ends "$spid" "a move of 6 pixels"
+(( code == 1 )) || fail "a move of 6 pixels ended the saver with $code, not 1"
+say "the pointer is hidden; a move of 5 pixels from where it entered leaves the saver, 6 end it with 1"
+for input in "click right" "click middle" "wheel 1"; do
+  logged_saver input
+  # shellcheck disable=SC2086
+  point sleep 300 $input sleep 200
+  ends "$spid" "$input"
+  (( code == 1 )) || fail "$input ended the saver with $code, not 1"
+done
+say "the right and middle buttons and the wheel end the saver with 1"
+
+# Brick play: one cube at (400, 300), every other record far off the output.
+mkdir -p "$home/config/jangleshanks"
+cat >"$settings" <<'INI'
+[ScreenSaver.Jangleshanks]
+Bounce=A
+Bricks=1
+SaveBricks=1
+Change=0
+MaxFlapper=0
+INI
+bricks=$home/config/jangleshanks/flyshank.dat
+{
+  printf '\x90\x01\x00\x00\x2c\x01\x00\x00\x02\x00\x00\x00'
+  for _ in $(seq 48); do printf '\x18\xfc\xff\xff\x18\xfc\xff\xff\x02\x00\x00\x00'; done
+} >"$bricks"
+chown -R "$uid" "$home/config"
+point move 420 320
+# The brick scene shows little more than the cube.
+logged_saver bricks 1000
+point sleep 300 press left sleep 200 move 470 370 sleep 100 move 521 421 sleep 200 release left sleep 300
+kill -0 "$spid" 2>/dev/null || fail "brick play ended the saver"
+shot bricks >/dev/null
+# The closed hand (hot spot 9, 9) while the cube was held, the open hand (8, 8) around it.
+grep -q 'set_cursor([0-9]*, wl_surface@[0-9]*, 9, 9)' "$work/bricks.log" || fail "no closed hand while a brick was held"
+grep -q 'set_cursor([0-9]*, wl_surface@[0-9]*, 8, 8)' "$work/bricks.log" || fail "no open hand in brick play"
+point sleep 300 click right sleep 200
+ends "$spid" "the right button in brick play"
+(( code == 1 )) || fail "the right button in brick play ended the saver with $code, not 1"
+# Record 48 (the dropped cube, now drawn last): (400 + 101, 300 + 101) snapped to 4 pixels.
+read -r -a last <<<"$(od -An -t d4 -j $((48 * 12)) -N 12 "$bricks")"
+[[ ${last[*]} == "500 400 2" ]] || fail "the dropped cube was saved as (${last[*]}), not (500 400 2)"
+[[ $(stat -c %s "$bricks") -eq 588 ]] || fail "the brick file is not 588 bytes"
+say "brick play with the hand pointers: the cube was carried to (500, 400) and saved"
+rm -f "$home/config/jangleshanks/"[cC]ontrol.ini "$bricks"
+
 # --- No start runs blind -----------------------------------------------------------------
 for how in "--window-id 0x200001" "XSCREENSAVER_WINDOW=0x200001"; do
   code=0
@@ -187,19 +256,33 @@ code=0
 say "no display at all: 2, \"$(cat "$work/nodisplay.err")\""
 
 # --- The setup dialog --------------------------------------------------------------------
-bg_wl "$work/dialog.err" "$saver" /c
-dpid=$!
-pids+=("$dpid")
-tree=""
-for _ in $(seq 100); do
-  tree=$(as_wl swaymsg -t get_tree 2>/dev/null || true)
-  grep -q '"app_id": "jangleshanks"' <<<"$tree" && break
-  sleep 0.05
-done
-grep -q '"app_id": "jangleshanks"' <<<"$tree" || fail "no window with the app id jangleshanks"
-grep -q '"name": "Jangleshanks Screen Saver Setup"' <<<"$tree" || fail "the dialog does not carry its title"
+# Waits until sway has a window of ours whose title is $1; sets tree.
+window_titled() {
+  tree=""
+  for _ in $(seq 100); do
+    tree=$(as_wl swaymsg -t get_tree 2>/dev/null || true)
+    grep -q "\"name\": \"$1\"" <<<"$tree" && return 0
+    sleep 0.05
+  done
+  fail "no window titled \"$1\""
+}
+# The dialog without sway's border at a known place, so that its buttons are found:
+# its client area's corner is then at (100, 100).
+setup_at_100() {
+  bg_wl "$work/dialog.err" "$saver" /c
+  dpid=$!
+  pids+=("$dpid")
+  window_titled "Jangleshanks Screen Saver Setup"
+  as_wl swaymsg '[app_id="jangleshanks"] border none, move position 100 100' >/dev/null ||
+    fail "swaymsg could not place the dialog"
+  sleep 0.3
+}
+# The dialog's buttons (client coordinates of their centres) on the screen.
+ok_button=(424 382) cancel_button=(291 382) about_button=(158 382)
+
+setup_at_100
+grep -q '"app_id": "jangleshanks"' <<<"$tree" || fail "the dialog's app id is not jangleshanks"
 grep -q '"type": "floating_con"' <<<"$tree" || fail "the dialog is not a floating (fixed-size) window"
-sleep 0.3
 read -r _ _ lit _ <<<"$(shot dialog)"
 (( lit > 10000 )) || fail "the dialog does not show ($lit pixels lit)"
 say "the setup dialog shows as a floating window titled \"Jangleshanks Screen Saver Setup\", app id jangleshanks"
@@ -207,8 +290,38 @@ say "the setup dialog shows as a floating window titled \"Jangleshanks Screen Sa
 as_wl swaymsg '[app_id="jangleshanks"] kill' >/dev/null || fail "swaymsg kill failed"
 ends "$dpid" "the close box"
 (( code == 1 )) || fail "the dialog's close box ended with $code, not 1"
-[[ ! -e $settings ]] || fail "the close box wrote the settings"
+! written || fail "the close box wrote the settings"
 say "the dialog's close box ended it with 1 and wrote nothing"
+
+setup_at_100
+point sleep 300 move "${cancel_button[@]}" sleep 100 click left sleep 200
+ends "$dpid" "a click on cancel"
+(( code == 1 )) || fail "cancel ended the dialog with $code, not 1"
+! written || fail "cancel wrote the settings"
+say "a click on cancel ended the dialog with 1 and wrote nothing"
+
+setup_at_100
+point sleep 300 move "${about_button[@]}" sleep 100 click left sleep 200
+window_titled "About"
+sleep 0.3
+shot about >/dev/null
+# Modal: the dialog takes no click while the About box shows (moved off its OK button).
+as_wl swaymsg '[title="^About$"] move position 560 440' >/dev/null || fail "swaymsg could not move the About box"
+point sleep 300 move "${ok_button[@]}" sleep 100 click left sleep 300
+kill -0 "$dpid" 2>/dev/null || fail "the dialog took a click on OK while the About box showed"
+! written || fail "a click on the dialog under the About box wrote the settings"
+as_wl swaymsg '[title="^About$"] kill' >/dev/null || fail "swaymsg kill of the About box failed"
+sleep 0.3
+grep -q '"name": "About"' <<<"$(as_wl swaymsg -t get_tree)" && fail "the About box's close box did not hide it"
+kill -0 "$dpid" 2>/dev/null || fail "the About box's close box ended the program"
+point sleep 300 move "${ok_button[@]}" sleep 100 click left sleep 200
+ends "$dpid" "a click on OK"
+(( code == 1 )) || fail "OK ended the dialog with $code, not 1"
+written || fail "OK did not write the settings"
+file=$(compgen -G "$home/config/jangleshanks/[cC]ontrol.ini")
+grep -q '^Bounce=' "$file" && grep -q '^DeathNotice4=' "$file" || fail "OK wrote no whole settings section"
+say "the About box is modal over the dialog and its close box hides it; a click on OK wrote $(grep -c = "$file") settings"
+rm -f "$file"
 
 # --- X first, whatever SDL_VIDEODRIVER asks --------------------------------------------------
 display=$("$top/scripts/free-display.sh" 190 239)
