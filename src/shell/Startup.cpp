@@ -105,9 +105,11 @@ int runProgram(std::string_view commandLine, const HostOpener& openHost,
     ui::TerminationSignals signals;
     ui::Application app(*host);
     app.setTitle(std::string(kApplicationTitle));
-    app.watchFirstShowing(kBlindLimitMs, [&app] {
+    bool blind = false;
+    app.watchFirstShowing(kBlindLimitMs, [&app, &blind] {
         std::fprintf(stderr, "jangleshanks: no window has shown %llu s after the start; giving up\n",
                      static_cast<unsigned long long>(kBlindLimitMs / 1000));
+        blind = true;
         app.terminate(kExitNoDisplay);
     });
     const int code = app.execute([&app, mode, &saverOptions] {
@@ -117,6 +119,8 @@ int runProgram(std::string_view commandLine, const HostOpener& openHost,
         }
         runSaver(app, saverOptions);
     });
+    // The setup dialog's shutdown ends with its own code; a blind run says it was blind.
+    if (blind) return kExitNoDisplay;
     return hackModeEnding(mode, saverOptions, app, code);
 }
 
