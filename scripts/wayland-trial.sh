@@ -6,7 +6,9 @@
 # ends at once, SIGTERM ends it with 1; the setup dialog shows with its title and app
 # id, and its close box writes nothing; a window id with no X server and no display
 # at all end with 2 and one line; SDL_VIDEODRIVER=wayland beside a working DISPLAY
-# still shows the saver on X; and a lost compositor ends the saver.
+# still shows the saver on X; swayidle starts it; the pointer (a virtual one) wakes it,
+# plays with the bricks and clicks the dialog's buttons; and a lost compositor ends
+# the saver.
 #   scripts/wayland-trial.sh [build-folder]      (default: build/test, as scripts/test.sh leaves it)
 #   scripts/wayland-trial.sh --as-test <build-folder>
 # The second form is the test suite's: the build and the packages are already there.
@@ -17,7 +19,7 @@ as_test=""
 if [[ ${1:-} == --as-test ]]; then as_test=1; shift; fi
 build=${1:-$top/build/test}
 if [[ -z $as_test ]]; then
-  "$top/scripts/setup.sh" --tests cmake sway swaymsg grim wtype setpriv Xvfb xwininfo
+  "$top/scripts/setup.sh" --tests cmake sway swaymsg swayidle grim wtype setpriv Xvfb xwininfo od stat
   cmake --build "$build" --target jangleshanks shot_probe pointer_tool screen_probe >/dev/null
 fi
 umask 022
@@ -169,6 +171,25 @@ kill -TERM "$spid"
 ends "$spid" "SIGTERM"
 (( code == 1 )) || fail "SIGTERM ended the saver with $code, not 1"
 say "SIGTERM ended the saver with 1"
+
+# --- Started by the idle daemon ----------------------------------------------------------------
+# As the README has it, with a timeout of a second: the saver shows once the desktop is
+# idle, and a key ends it as ever.
+bg_wl "$work/swayidle.err" swayidle -w timeout 1 "'$saver' 2>'$runtime/idle.err' & echo \$! >'$runtime/idle.pid'"
+idle_pid=$!
+pids+=("$idle_pid")
+started=$(now_ms)
+for _ in $(seq 100); do [[ -s $runtime/idle.pid ]] && break; sleep 0.05; done
+[[ -s $runtime/idle.pid ]] || fail "swayidle did not start the saver"
+pictures "$started"
+say "swayidle started the saver; its pictures $shown_ms ms after swayidle"
+kill "$idle_pid"
+wait "$idle_pid" 2>/dev/null || true
+ipid=$(cat "$runtime/idle.pid")
+as_wl wtype -s 500 -d 200 x || fail "wtype failed"
+for _ in $(seq 300); do kill -0 "$ipid" 2>/dev/null || break; sleep 0.01; done
+kill -0 "$ipid" 2>/dev/null && fail "the key did not end the saver swayidle started"
+say "a key ended the saver swayidle started"
 
 # --- The pointer --------------------------------------------------------------------------
 # pointer_tool's virtual pointer is the seat's only one: a client sees it from the
@@ -356,4 +377,7 @@ ends "$spid" "the compositor went away"
 (( code != 0 )) || fail "a lost compositor ended the saver with 0"
 grep -q "lost the connection to the display" "$work/lost.err" || fail "a lost compositor was not said"
 say "a lost compositor ended the saver with $code: \"$(cat "$work/lost.err")\""
+# SDL backs each pointer shape with a file there; the saver removes their names.
+leftovers=$(compgen -G "$runtime/sdl-shared-*" || true)
+[[ -z $leftovers ]] || fail "the runs left SDL's files in XDG_RUNTIME_DIR: $(wc -l <<<"$leftovers")"
 say "passed"

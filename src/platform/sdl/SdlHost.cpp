@@ -2,6 +2,7 @@
 
 #include "platform/core/Bitmap.h"
 #include "platform/sdl/DisplayChoice.h"
+#include "platform/sdl/WaylandSession.h"
 #include "platform/sdl/X11Session.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MonitorLayout.h"
@@ -402,6 +403,7 @@ ui::CursorId SdlHost::createCursor(const ui::Cursor& cursor) {
         }
     }
     SDL_Cursor* c = SDL_CreateCursor(data, mask, n, n, cursor.hotX(), cursor.hotY());
+    if (!m_impl->onX11) wayland::removeSharedMemoryNames();
     if (!c) return 0;
     m_impl->cursors.push_back(c);
     return static_cast<ui::CursorId>(m_impl->cursors.size());

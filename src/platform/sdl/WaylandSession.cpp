@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include <sys/socket.h>
@@ -30,6 +32,21 @@ bool compositorAnswers() {
     const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(fd);
     return answered;
+}
+
+void removeSharedMemoryNames() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return;
+    const std::string prefix = std::string(runtime) + "/sdl-shared-";
+    std::set<std::string> names;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        // The path is the last field; a file already removed is marked "(deleted)".
+        const auto at = line.find(prefix);
+        if (at != std::string::npos && line.find(" (deleted)", at) == std::string::npos)
+            names.insert(line.substr(at));
+    }
+    for (const std::string& name : names) unlink(name.c_str());
 }
 
 } // namespace jk::sdl::wayland
