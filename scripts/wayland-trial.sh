@@ -367,6 +367,31 @@ kill -TERM "$xpid"
 ends "$xpid" "SIGTERM"
 say "SDL_VIDEODRIVER=wayland beside a working DISPLAY: the saver shows on X, nothing on Wayland"
 
+# --- Two outputs: the saver takes the one with the focus ---------------------------------
+as_wl swaymsg create_output >/dev/null || fail "sway made no second output"
+as_wl swaymsg output HEADLESS-2 resolution 800x600 position 1024 0 >/dev/null
+as_wl swaymsg focus output HEADLESS-2 >/dev/null
+bg_wl "$work/outputs.err" "$saver"
+spid=$!
+pids+=("$spid")
+covered=""
+for _ in $(seq 60); do
+  as_wl grim -o HEADLESS-2 "$work/shots/focused.png" || fail "grim failed"
+  read -r width height lit colours <<<"$("$probe" "$work/shots/focused.png")"
+  if (( lit * 20 > width * height )) && [[ $("$probe" --desktop "$work/shots/focused.png") -eq 0 ]]; then
+    covered=1
+    break
+  fi
+  sleep 0.05
+done
+[[ -n $covered ]] || fail "the saver does not cover the focused output (${width}x$height, $lit lit)"
+as_wl grim -o HEADLESS-1 "$work/shots/unfocused.png" || fail "grim failed"
+read -r _ _ other _ <<<"$("$probe" "$work/shots/unfocused.png")"
+(( other == 0 )) || fail "the saver showed on the output without the focus too"
+kill -TERM "$spid"
+ends "$spid" "SIGTERM"
+say "with two outputs the saver covers the focused one (${width}x$height) whole and leaves the other"
+
 # --- A lost compositor ends the saver ------------------------------------------------------
 bg_wl "$work/lost.err" "$saver"
 spid=$!

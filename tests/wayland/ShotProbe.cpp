@@ -1,8 +1,9 @@
 // shot_probe PNG [PNG]: what a screenshot (grim's) shows, in one line for a shell
 // script: "<width> <height> <pixels that are neither black nor the desktop's colour>
 // <distinct colours>", and with a second shot of the same size "<pixels that differ>"
-// after it. The Wayland trial reads it to tell the saver's pictures from an empty
-// output, and its motion from a still picture.
+// after it. shot_probe --desktop PNG: the pixels of the desktop's colour alone. The
+// Wayland trial reads it to tell the saver's pictures from an empty output, its motion
+// from a still picture, and an output it covers from one it leaves uncovered.
 
 #include "platform/core/Png.h"
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -28,8 +30,20 @@ std::optional<jk::core::Bitmap> load(const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--desktop") {
+        const auto shot = load(argv[2]);
+        if (!shot) {
+            std::fprintf(stderr, "shot_probe: cannot read %s\n", argv[2]);
+            return 1;
+        }
+        long desktop = 0;
+        for (int y = 0; y < shot->height(); ++y)
+            for (int x = 0; x < shot->width(); ++x) desktop += (shot->at(x, y) & 0xFFFFFF) == kDesktop;
+        std::printf("%ld\n", desktop);
+        return 0;
+    }
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: shot_probe PNG [PNG]\n");
+        std::fprintf(stderr, "usage: shot_probe PNG [PNG] | shot_probe --desktop PNG\n");
         return 2;
     }
     const auto shot = load(argv[1]);

@@ -288,7 +288,9 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
         return;
     }
     SDL_ShowWindow(w);
-    if (!m_impl->onX11 && !(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN)) {
+    const bool covers = m_impl->covering.count(window) != 0;
+    if (!m_impl->onX11 && covers) wayland::fullScreenWhereTheCompositorChooses(w);
+    if (!m_impl->onX11 && !covers) {
         // SDL 2.26 tells a Wayland compositor a fixed size only when asked after the
         // window has its role, and a compositor reads it when the first picture comes:
         // so here, between the two. A tiling compositor then floats the dialog at its size.
@@ -297,7 +299,7 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
         SDL_SetWindowMinimumSize(w, width, height);
         SDL_SetWindowMaximumSize(w, width, height);
     }
-    if (m_impl->covering.count(window)) {
+    if (m_impl->onX11 && covers) {
         // The covering window (below) takes the keyboard and pointer once it is mapped.
         m_impl->grabPending = window;
         m_impl->grabGiveUpMs = SDL_GetTicks64() + 2000;
@@ -574,8 +576,10 @@ SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
         SDL_Rect r{0, 0, 640, 480};
         SDL_GetDisplayBounds(0, &r);
         const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
-        return SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                std::max(r.w, 1), std::max(r.h, 1), flags);
+        SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                         SDL_WINDOWPOS_UNDEFINED, std::max(r.w, 1), std::max(r.h, 1), flags);
+        if (w) covering.insert(SDL_GetWindowID(w));
+        return w;
     }
     // One window over every monitor. SDL's full-screen state would cover one monitor
     // only, so the window is made at the monitors' bounds and left to no window manager
