@@ -107,7 +107,6 @@ ui::WindowId HeadlessHost::createWindow(const ui::WindowSpec& spec) {
     w.spec.icon = w.spec.iconMask = nullptr;
     w.spec.message = nullptr;
     const ui::WindowId id = m_nextWindow++;
-    if (spec.kind == ui::WindowKind::Foreign) m_anyShown = true;
     if (spec.message) {
         m_messages.push_back({spec.message->text, spec.caption, spec.message->icon, spec.message->buttons});
         m_messageWindows[id] = spec.message->buttons;
@@ -128,7 +127,6 @@ void HeadlessHost::showWindow(ui::WindowId window, bool visible) {
     Window* w = find(window);
     if (!w) return;
     w->visible = visible;
-    if (visible) m_anyShown = true;
     const auto box = m_messageWindows.find(window);
     if (!visible || box == m_messageWindows.end()) return;
     const ui::MessageButtons buttons = box->second;
@@ -187,6 +185,7 @@ void HeadlessHost::present(ui::WindowId window, const core::Bitmap& bitmap, int 
                            std::span<const core::Rect> rects) {
     Window* w = find(window);
     if (!w) return;
+    if (w->visible || w->spec.kind == ui::WindowKind::Foreign) m_anyShown = true;
     ++w->presents;
     w->lastX = x;
     w->lastY = y;

@@ -76,7 +76,7 @@ public:
     /// What the host says it can do; a test takes abilities away to play a display
     /// that lacks them.
     ui::HostAbilities abilitiesGiven;
-    /// False plays a display that never shows any window of ours.
+    /// False plays a display that never shows any picture of ours.
     bool showsWindows = true;
 
     // Read-back.

@@ -140,10 +140,10 @@ ui::HostAbilities abilitiesOf(std::string_view driver) {
 
 struct SdlHost::Impl {
     SdlOptions options;
-    std::string driver;  // SDL's video driver, as DisplayChoice picked it
-    bool onX11 = false;
+    bool onX11 = false;  // DisplayChoice picked X; otherwise Wayland (or a test's offscreen)
     ui::HostAbilities abilities;
-    bool shown = false;  // the display has shown a window of ours
+    // A picture of ours reached the display: a present into a shown window went through.
+    bool shown = false;
     // The compositor went away (SDL then sends its quit event): as a lost X connection.
     bool waylandLost = false;
     struct Texture {
@@ -183,6 +183,11 @@ struct SdlHost::Impl {
     SDL_Window* createCovering(const ui::WindowSpec& spec);
     std::optional<HostEvent> displayEvent(const SDL_Event& e);
     void retryGrab();
+    /// A picture went to the window: shown, when the window is (someone else's window
+    /// is its owner's to map, and counts as shown).
+    void noteShown(SDL_Window* w) {
+        if (SDL_GetWindowID(w) == foreign || (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) shown = true;
+    }
 };
 
 std::optional<HostEvent> SdlHost::Impl::exposeEvent(const SDL_WindowEvent& e) {
@@ -212,7 +217,6 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
     if (choice.driver.empty()) throw NoDisplay(choice.reason);
     // Overriding, so that the user's own SDL_VIDEODRIVER cannot take SDL elsewhere.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.driver.c_str(), SDL_HINT_OVERRIDE);
-    m_impl->driver = choice.driver;
     m_impl->onX11 = choice.driver == "x11";
     m_impl->abilities = abilitiesOf(choice.driver);
     if (m_impl->onX11) {
@@ -484,7 +488,7 @@ void SdlHost::Impl::presentSurface(ui::WindowId id, SDL_Window* w, const core::B
         }
         SDL_FreeSurface(src);
     }
-    SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size()));
+    if (SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size())) == 0) noteShown(w);
 }
 
 void SdlHost::Impl::presentTexture(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x,
@@ -511,6 +515,7 @@ void SdlHost::Impl::presentTexture(ui::WindowId id, SDL_Window* w, const core::B
     }
     SDL_RenderCopy(t.renderer, t.texture, nullptr, nullptr);
     SDL_RenderPresent(t.renderer);
+    noteShown(w);
 }
 
 void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) {
@@ -547,7 +552,8 @@ void SdlHost::presentTarget(ui::WindowId window, int x, int y,
     if (!s) return;
     m_impl->surfaced.insert(window);
     std::vector<SDL_Rect> parts = windowParts(rects, std::nullopt, x, y, s->w, s->h);
-    if (!parts.empty()) SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size()));
+    if (!parts.empty() && SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size())) == 0)
+        m_impl->noteShown(w);
 }
 
 ui::Size SdlHost::screenSize() const {
@@ -606,7 +612,6 @@ SDL_Window* SdlHost::Impl::createForeign(const ui::WindowSpec& spec) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     foreign = SDL_GetWindowID(w);
     foreignXid = spec.foreignWindow;
-    shown = true;  // the daemon's window, mapped by the daemon
     surfaced.insert(foreign);
     return w;
 }
@@ -625,10 +630,6 @@ std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
             waylandLost = true;
             std::fputs("jangleshanks: lost the connection to the display\n", stderr);
         }
-        break;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_EXPOSED)
-            shown = true;
         break;
     case SDL_SYSWMEVENT:
         if (foreign && !foreignGoneReported && e.syswm.msg && x11::isDestroyNotify(*e.syswm.msg, foreignXid))

@@ -24,7 +24,7 @@ using WindowId = std::uint32_t;  ///< 0 is no window
 using CursorId = std::uint32_t;  ///< 0 is the default arrow
 
 enum class WindowKind {
-    FullScreen,  ///< borderless, topmost, covering the whole screen (every monitor)
+    FullScreen,  ///< borderless, topmost, covering the whole screen (every monitor, where coverEveryMonitor)
     Dialog,      ///< a fixed-size frame with a close box, centred, topmost
     /// Someone else's window that we only draw into (a screen-saver daemon's): never
     /// mapped, moved, resized or given a pointer shape; it takes no input from us.
@@ -107,8 +107,8 @@ public:
     virtual ~Host() = default;
 
     virtual HostAbilities abilities() const = 0;
-    /// True once the display has shown one of our windows, or once we draw into someone
-    /// else's: a run without it shows nothing at all.
+    /// True once a picture of ours has reached the display: something presented into a
+    /// shown window of ours, or into someone else's. A run without it shows nothing.
     virtual bool windowShown() const = 0;
 
     /// Creates a hidden window; returns 0 when it cannot.
