@@ -271,10 +271,10 @@ for how in "--window-id 0x200001" "XSCREENSAVER_WINDOW=0x200001"; do
   say "$how, no X server: 2, \"$(cat "$work/window.err")\""
 done
 # A display that never gets a picture of ours: SDL's Wayland driver has no window
-# surface when told to show one without a renderer.
+# surface for the dialog when told to make one without a renderer.
 blind_start=$(now_ms)
 code=0
-as_wl SDL_FRAMEBUFFER_ACCELERATION=0 "$saver" 2>"$work/blind.err" || code=$?
+as_wl SDL_FRAMEBUFFER_ACCELERATION=0 timeout 20 "$saver" /c 2>"$work/blind.err" || code=$?
 (( code == 2 )) || fail "a run that showed nothing ended with $code, not 2"
 [[ $(lines_of "$work/blind.err") -eq 1 ]] || fail "a run that showed nothing did not say so in one line"
 say "a run that showed nothing: 2 after $(($(now_ms) - blind_start)) ms, \"$(cat "$work/blind.err")\""

@@ -315,7 +315,12 @@ void TfrmSharewareSaver::FormResize(int width, int height) {
     if (s.FrameBitmap.empty()) return;  // the start-up did not get as far as the bitmaps
     const int scale = scaleFor(height);
     const ui::Size scene = sceneSize({width, height}, scale);
-    if (scale == m_scale && scene == ui::Size{s.FrameBitmap.width(), s.FrameBitmap.height()}) return;
+    if (scale == m_scale && scene == ui::Size{s.FrameBitmap.width(), s.FrameBitmap.height()}) {
+        // The same size again (a Wayland compositor's first configure): the form's repaint
+        // blanks the window all the same, so the next tick shows the whole frame.
+        requestWholeFrame(s);
+        return;
+    }
     // A new size is a new scene: the bitmaps are made anew, the actors wait at the new
     // edges, and the next tick changes the scene as the first one did.
     makeBitmaps();

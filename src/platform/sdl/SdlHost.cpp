@@ -156,6 +156,18 @@ struct SdlHost::Impl {
     // Each window's surface at its last present: a new one holds none of the earlier
     // presents, so the first present into it shows the whole bitmap.
     std::map<ui::WindowId, SDL_Surface*> lastSurface;
+    // Full-screen windows on Wayland show their pixels through shared memory of ours.
+    std::map<ui::WindowId, std::unique_ptr<wayland::ShmSurface>> shm;
+    SDL_Surface* surfaceOf(ui::WindowId id, SDL_Window* w) {
+        const auto it = shm.find(id);
+        return it != shm.end() ? it->second->surface() : SDL_GetWindowSurface(w);
+    }
+    /// Shows rectangles of surfaceOf(id); 0 when they went to the display.
+    int updateRects(ui::WindowId id, SDL_Window* w, const SDL_Rect* rects, int count) {
+        const auto it = shm.find(id);
+        if (it == shm.end()) return SDL_UpdateWindowSurfaceRects(w, rects, count);
+        return it->second->update(rects, count) ? 0 : -1;
+    }
 
     // Someone else's window we draw into (hack mode): at most one per run.
     ui::WindowId foreign = 0;
@@ -195,7 +207,12 @@ std::optional<HostEvent> SdlHost::Impl::exposeEvent(const SDL_WindowEvent& e) {
         // The surface keeps the last frame; show it again at once where it was uncovered,
         // before the form presents anew.
         SDL_Window* w = window(e.windowID);
-        if (w && surfaced.count(e.windowID)) SDL_UpdateWindowSurface(w);
+        if (w && surfaced.count(e.windowID)) {
+            if (SDL_Surface* s = surfaceOf(e.windowID, w)) {
+                const SDL_Rect whole{0, 0, s->w, s->h};
+                updateRects(e.windowID, w, &whole, 1);
+            }
+        }
     } else if (e.event != SDL_WINDOWEVENT_SIZE_CHANGED) {
         // A new size means a new surface with none of the earlier presents in it.
         return std::nullopt;
@@ -279,6 +296,7 @@ void SdlHost::destroyWindow(ui::WindowId window) {
     }
     m_impl->surfaced.erase(window);
     m_impl->lastSurface.erase(window);
+    m_impl->shm.erase(window);
     if (SDL_Window* w = m_impl->window(window)) SDL_DestroyWindow(w);
 }
 
@@ -293,7 +311,11 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
     }
     SDL_ShowWindow(w);
     const bool covers = m_impl->covering.count(window) != 0;
-    if (!m_impl->onX11 && covers) wayland::fullScreenWhereTheCompositorChooses(w);
+    if (!m_impl->onX11 && covers) {
+        wayland::fullScreenWhereTheCompositorChooses(w);
+        if (!m_impl->shm.count(window) && !m_impl->options.useTexture)
+            if (auto shm = wayland::ShmSurface::create(w)) m_impl->shm[window] = std::move(shm);
+    }
     if (!m_impl->onX11 && !covers) {
         // SDL 2.26 tells a Wayland compositor a fixed size only when asked after the
         // window has its role, and a compositor reads it when the first picture comes:
@@ -456,7 +478,7 @@ std::vector<SDL_Rect> windowParts(std::span<const core::Rect> rects,
 
 void SdlHost::Impl::presentSurface(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x,
                                    int y, std::span<const core::Rect> rects) {
-    SDL_Surface* s = SDL_GetWindowSurface(w);
+    SDL_Surface* s = surfaceOf(id, w);
     if (!s) return;
     surfaced.insert(id);
     const core::Rect whole{0, 0, b.width(), b.height()};
@@ -488,7 +510,7 @@ void SdlHost::Impl::presentSurface(ui::WindowId id, SDL_Window* w, const core::B
         }
         SDL_FreeSurface(src);
     }
-    if (SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size())) == 0) noteShown(w);
+    if (updateRects(id, w, parts.data(), static_cast<int>(parts.size())) == 0) noteShown(w);
 }
 
 void SdlHost::Impl::presentTexture(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x,
@@ -535,7 +557,7 @@ void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, in
 core::BitmapView SdlHost::drawTarget(ui::WindowId window, int x, int y, int width, int height) {
     SDL_Window* w = m_impl->window(window);
     if (!w || m_impl->options.useTexture || width <= 0 || height <= 0) return {};
-    SDL_Surface* s = SDL_GetWindowSurface(w);
+    SDL_Surface* s = m_impl->surfaceOf(window, w);
     // Only a surface that needs no locking keeps its pixels where they are between frames.
     if (!s || !s->pixels || SDL_MUSTLOCK(s) || !sameLayout(s->format->format) || s->pitch % 4 != 0)
         return {};
@@ -548,11 +570,11 @@ core::BitmapView SdlHost::drawTarget(ui::WindowId window, int x, int y, int widt
 void SdlHost::presentTarget(ui::WindowId window, int x, int y,
                             std::span<const core::Rect> rects) {
     SDL_Window* w = m_impl->window(window);
-    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+    SDL_Surface* s = w ? m_impl->surfaceOf(window, w) : nullptr;
     if (!s) return;
     m_impl->surfaced.insert(window);
     std::vector<SDL_Rect> parts = windowParts(rects, std::nullopt, x, y, s->w, s->h);
-    if (!parts.empty() && SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size())) == 0)
+    if (!parts.empty() && m_impl->updateRects(window, w, parts.data(), static_cast<int>(parts.size())) == 0)
         m_impl->noteShown(w);
 }
 
