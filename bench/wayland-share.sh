@@ -8,8 +8,10 @@
 # gets the warmer machine, and the machine's load is printed with each.
 #
 # The first frame is the time from the start until a screenshot (grim, or the X
-# screen read back) shows the saver's pictures; the screenshots are taken one after
-# another, so the figure is late by up to one screenshot's time (printed too).
+# screen read back) shows the saver's window over the whole screen: on Wayland no
+# pixel of the desktop's colour is left, on X the root window's two-colour weave is
+# gone. The screenshots are taken one after another, so the figure is late by up to
+# one screenshot's time (printed too).
 #
 # Usage: bench/wayland-share.sh [-s seconds] [-w warm-up] [-p pairs] [-g WxH] SAVER [BUILD]
 #   SAVER  the saver binary (a Release build, e.g. build/rel/jangleshanks)
@@ -60,7 +62,10 @@ else
 fi
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 cpuTicks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
-lit() { read -r w h l c <<<"$1"; (( l * 20 > w * h && c >= 4 )); }
+# Whether the probe's line says the saver's window covers the screen.
+covered() {
+    if [ "$1" = wayland ]; then [ "$2" = 0 ]; else read -r _ _ _ c <<<"$2"; [ "$c" != 2 ]; fi
+}
 
 # Starts the display server of kind $1 ($server); sets run_env for the saver.
 start_server() {
@@ -96,7 +101,8 @@ start_server() {
 # One screenshot of kind $1: prints the probe's line.
 screenshot() {
     if [ "$1" = wayland ]; then
-        "${as_user[@]}" "${run_env[@]}" grim -l 0 "$scratch/runtime/shot.png" && "$probe" "$scratch/runtime/shot.png"
+        "${as_user[@]}" "${run_env[@]}" grim -l 0 "$scratch/runtime/shot.png" &&
+            "$probe" --desktop "$scratch/runtime/shot.png"
     else
         "$xprobe" "${run_env[-1]#DISPLAY=}"
     fi
@@ -113,10 +119,10 @@ measure() {
     "${as_user[@]}" "${run_env[@]}" "$saver" >/dev/null 2>&1 &
     spid=$!
     for _ in $(seq 200); do
-        line=$(screenshot "$kind")
-        lit "$line" && break
+        line=$(screenshot "$kind" || true)
+        covered "$kind" "$line" && break
     done
-    lit "$line" || { echo "no pictures on $kind" >&2; exit 1; }
+    covered "$kind" "$line" || { echo "the saver did not show on $kind" >&2; exit 1; }
     first=$(($(now_ms) - started))
     sleep "$warmup"
     kill -0 "$spid" 2>/dev/null || { echo "the saver ended early on $kind" >&2; exit 1; }
