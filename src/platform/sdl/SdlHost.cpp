@@ -266,6 +266,7 @@ SdlHost::~SdlHost() {
     }
     for (SDL_Cursor* c : m_impl->cursors)
         if (c) SDL_FreeCursor(c);
+    m_impl->shm.clear();  // its buffers go before the connection they were made on
     SDL_Quit();
 }
 
