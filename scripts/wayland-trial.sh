@@ -172,6 +172,17 @@ ends "$spid" "SIGTERM"
 (( code == 1 )) || fail "SIGTERM ended the saver with $code, not 1"
 say "SIGTERM ended the saver with 1"
 
+# Each scene pixel as 2 x 2 output pixels: enlarged into the same shared pixels.
+bg_wl "$work/scale.err" "$saver" --scale 2
+spid=$!
+pids+=("$spid")
+pictures "$(now_ms)"
+cp "$work/shots/pictures.png" "$work/shots/scale-2.png"
+kill -TERM "$spid"
+ends "$spid" "SIGTERM"
+(( code == 1 )) || fail "the saver at --scale 2 ended with $code, not 1"
+say "--scale 2 shows the pictures too"
+
 # --- Started by the idle daemon ----------------------------------------------------------------
 # As the README has it, with a timeout of a second: the saver shows once the desktop is
 # idle, and a key ends it as ever.

@@ -173,7 +173,7 @@ struct SdlHost::Impl {
     ui::WindowId foreign = 0;
     std::uint64_t foreignXid = 0;
     bool foreignGoneReported = false;
-    std::set<ui::WindowId> covering;  // full-screen windows over every monitor
+    std::set<ui::WindowId> covering;  // the saver's full-screen windows (on X over every monitor)
     // A full-screen window whose keyboard and pointer grab has not been taken yet
     // (another client may hold them for a moment).
     ui::WindowId grabPending = 0;
