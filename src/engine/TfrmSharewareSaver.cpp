@@ -388,8 +388,12 @@ void TfrmSharewareSaver::FormResize(int width, int height) {
     if (s.FrameBitmap.empty()) return;  // the start-up did not get as far as the bitmaps
     const Layout layout = layoutFor({width, height});
     if (layout.scale == m_scale && layout.reduction == m_reduction &&
-        layout.scene == ui::Size{s.FrameBitmap.width(), s.FrameBitmap.height()})
+        layout.scene == ui::Size{s.FrameBitmap.width(), s.FrameBitmap.height()}) {
+        // The same size again (a Wayland compositor's first configure): the form's repaint
+        // blanks the window all the same, so the next tick shows the whole frame.
+        requestWholeFrame(s);
         return;
+    }
     // A new size is a new scene: the bitmaps are made anew, the actors wait at the new
     // edges, and the next tick changes the scene as the first one did.
     makeBitmaps();

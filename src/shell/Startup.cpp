@@ -38,8 +38,10 @@ TfrmSetup& openSetup(ui::Application& app, int scale) {
     TfrmAbout& about = app.createForm<TfrmAbout>();
     setup.setAboutBox(&about);
     // The middle of the dialog's monitor, where the dialog is centred: on one monitor the
-    // middle of the screen.
-    app.movePointer(monitor.x + monitor.w / 2, monitor.y + monitor.h / 2);
+    // middle of the screen. Where the display keeps the pointer to itself, the dialog
+    // simply shows without it.
+    if (app.host().abilities().movePointer)
+        app.movePointer(monitor.x + monitor.w / 2, monitor.y + monitor.h / 2);
     setup.show();
     return setup;
 }
@@ -61,6 +63,11 @@ void runSaver(ui::Application& app, const SaverOptions& options) {
     engine::SaverPlacement placement;
     placement.foreignWindow = options.windowId.value_or(0);
     placement.scale = options.scale;
+    if (placement.foreignWindow && !app.host().abilities().adoptForeignWindow) {
+        kernel::sayLine("window " + hexWindow(placement.foreignWindow)
+                        + " cannot be drawn into: someone else's window needs an X server, and none answers");
+        app.terminate(kExitNoDisplay);
+    }
     // The daemon's window is not ours to cover with a message box: messages go to stderr.
     if (placement.foreignWindow) app.setMessagesToStderr(true);
     else placeDialogs(app, options.scale);
@@ -121,6 +128,13 @@ int runProgram(std::string_view commandLine, const HostOpener& openHost,
 
     ui::Application app(*host);
     app.setTitle(std::string(kApplicationTitle));
+    bool blind = false;
+    app.watchFirstShowing(kBlindLimitMs, [&app, &blind] {
+        kernel::sayLine("no window has shown " + std::to_string(kBlindLimitMs / 1000)
+                        + " s after the start; giving up");
+        blind = true;
+        app.terminate(kExitNoDisplay);
+    });
     const int code = app.execute([&app, mode, &saverOptions] {
         if (mode == Mode::Setup) {
             openSetup(app, saverOptions.scale);
@@ -128,6 +142,8 @@ int runProgram(std::string_view commandLine, const HostOpener& openHost,
         }
         runSaver(app, saverOptions);
     });
+    // The setup dialog's shutdown ends with its own code; a blind run says it was blind.
+    if (blind) return kExitNoDisplay;
     return signalEnding(mode, saverOptions, app.terminationSignal(), code);
 }
 

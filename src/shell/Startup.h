@@ -6,6 +6,7 @@
 
 #include "shell/SaverOptions.h"
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -20,7 +21,9 @@ inline constexpr std::string_view kApplicationTitle = "SCRNSAVE:Jangleshanks - S
 
 inline constexpr int kExitLoopEnded = 0;    ///< the message loop ended by itself
 inline constexpr int kExitAtOnce = 1;       ///< a second copy, the saver ended by input, the dialog left
-inline constexpr int kExitNoDisplay = 2;    ///< no host could be opened, or no window to draw into
+inline constexpr int kExitNoDisplay = 2;    ///< no host could be opened, no window to draw into, or none shown
+/// A run whose display has shown none of its windows this long after the start ends.
+inline constexpr std::uint64_t kBlindLimitMs = 5000;
 /// Not an exit code: the run ended by a termination signal in hack mode, and the process
 /// dies by that signal once the program is shut down (dieBySignal), as a daemon expects.
 inline constexpr int kEndBySignal = -1;

@@ -42,6 +42,16 @@ TEST_F(SaverE2e, AKeyEndsTheSaverWithOne) {
     EXPECT_EQ(saver.waitExit(kEndLimit), 1) << saver.stderrText();
 }
 
+TEST_F(SaverE2e, AUsersSdlVideoDriverAskingForOtherDisplaysStillShowsOnX) {
+    // A desktop's own setting for SDL programs, and SDL's drivers that show nothing.
+    for (const char* driver : {"wayland", "offscreen", "dummy"}) {
+        SaverProcess saver(sandbox, display, {}, {{"SDL_VIDEODRIVER", driver}});
+        ASSERT_TRUE(saver.waitForWindow(kStartLimit)) << driver << ": " << saver.stderrText();
+        onDisplay(display, "xdotool key a");
+        EXPECT_EQ(saver.waitExit(kEndLimit), 1) << driver << ": " << saver.stderrText();
+    }
+}
+
 TEST_F(SaverE2e, TheFirstMoveOnlyRecordsTheOriginAndAMoveOfMoreThanFivePixelsEnds) {
     // The window appears under the parked pointer, and that first motion report only
     // records the origin, as a window shown under the pointer always got one.

@@ -208,5 +208,62 @@ TEST_F(StartupTest, AWindowThatIsNotThereEndsWithTheNoDisplayCodeAndOneLine) {
     EXPECT_EQ(text, "jangleshanks: there is no window 0xdead to draw into\n");
 }
 
+// --- What the host cannot do, and a host that never shows anything -------------------
+
+TEST_F(StartupTest, WithoutForeignWindowsAWindowIdEndsWithTheNoDisplayCodeAndOneLineBeforeAnyWindow) {
+    SaverOptions hack;
+    hack.windowId = 0x1a00007;
+    host.addForeignWindow(*hack.windowId, {300, 170});
+    host.abilitiesGiven.adoptForeignWindow = false;
+    ::testing::internal::CaptureStderr();
+    const int code = runProgram("--window-id 0x1a00007", [this]() -> ui::Host* { return &host; }, hack);
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, kExitNoDisplay);
+    EXPECT_EQ(text, "jangleshanks: window 0x1a00007 cannot be drawn into: someone else's window needs "
+                    "an X server, and none answers\n");
+    EXPECT_EQ(host.window(kSaverWindow), nullptr) << "a window was made";
+}
+
+TEST_F(StartupTest, WhereThePointerCannotBeMovedTheDialogShowsWithoutMovingIt) {
+    constexpr ui::WindowId kDialog = 1;
+    host.abilitiesGiven.movePointer = false;
+    host.warpPointer(7, 9);  // where the user left it: ignored too, as the host says
+    bool shown = false;
+    const int code = run("/c", [&](headless::HeadlessHost& h) {
+        shown = h.window(kDialog) && h.window(kDialog)->visible;
+        h.closeRequest(kDialog);
+    });
+    EXPECT_EQ(code, kExitAtOnce);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(host.pointerX(), 0);
+    EXPECT_EQ(host.pointerY(), 0);
+}
+
+TEST_F(StartupTest, ARunWhoseDisplayShowsNothingEndsAfterFiveSecondsWithOneLine) {
+    for (const char* line : {"", "/c"}) {
+        headless::HeadlessHost blind(320, 200);
+        blind.showsWindows = false;
+        ::testing::internal::CaptureStderr();
+        const int code = runProgram(line, [&]() -> ui::Host* { return &blind; });
+        const std::string text = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, kExitNoDisplay) << line;
+        EXPECT_EQ(text, "jangleshanks: no window has shown 5 s after the start; giving up\n") << line;
+        // On the host's clock: at the limit, not long after it.
+        EXPECT_GE(blind.nowMs(), kBlindLimitMs) << line;
+        EXPECT_LT(blind.nowMs(), kBlindLimitMs + 200) << line;
+    }
+}
+
+TEST_F(StartupTest, ARunThatShowsGoesOnPastFiveSeconds) {
+    ::testing::internal::CaptureStderr();
+    const int code = run("", [](headless::HeadlessHost& h) {
+        if (h.nowMs() > 3 * kBlindLimitMs) h.keyDown(kSaverWindow, 'A');
+    });
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, kExitAtOnce);
+    EXPECT_GT(host.nowMs(), 3 * kBlindLimitMs);
+    EXPECT_EQ(text.find("no window"), std::string::npos) << text;
+}
+
 } // namespace
 } // namespace jk::shell

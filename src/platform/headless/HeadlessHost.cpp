@@ -109,6 +109,7 @@ ui::WindowId HeadlessHost::createWindow(const ui::WindowSpec& spec) {
         break;
     }
     case ui::WindowKind::Foreign: {
+        if (!abilitiesGiven.adoptForeignWindow) return 0;
         const auto it = m_foreign.find(spec.foreignWindow);
         if (it == m_foreign.end()) return 0;
         w.size = it->second;
@@ -185,6 +186,7 @@ ui::CursorId HeadlessHost::createCursor(const ui::Cursor& cursor) {
 }
 
 void HeadlessHost::warpPointer(int x, int y) {
+    if (!abilitiesGiven.movePointer) return;
     m_pointerX = x;
     m_pointerY = y;
 }
@@ -198,6 +200,7 @@ void HeadlessHost::present(ui::WindowId window, const core::Bitmap& bitmap, int 
                            std::span<const core::Rect> rects) {
     Window* w = find(window);
     if (!w) return;
+    if (w->visible || w->spec.kind == ui::WindowKind::Foreign) m_anyShown = true;
     ++w->presents;
     w->lastX = x;
     w->lastY = y;

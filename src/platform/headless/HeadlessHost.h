@@ -75,6 +75,11 @@ public:
     ui::MessageResult messageAnswer = ui::MessageResult::Ok;
     /// False leaves message boxes open for the test to answer with input.
     bool answerMessages = true;
+    /// What the host says it can do; a test takes abilities away to play a display
+    /// that lacks them.
+    ui::HostAbilities abilitiesGiven;
+    /// False plays a display that never shows any picture of ours.
+    bool showsWindows = true;
 
     // Read-back.
     const Window* window(ui::WindowId id) const;
@@ -89,6 +94,8 @@ public:
     std::size_t pendingEvents() const { return m_events.size(); }
 
     // ui::Host
+    ui::HostAbilities abilities() const override { return abilitiesGiven; }
+    bool windowShown() const override { return showsWindows && m_anyShown; }
     ui::WindowId createWindow(const ui::WindowSpec& spec) override;
     void destroyWindow(ui::WindowId window) override;
     void showWindow(ui::WindowId window, bool visible) override;
@@ -133,6 +140,7 @@ private:
     std::vector<Message> m_messages;
     std::map<ui::WindowId, ui::MessageButtons> m_messageWindows;  // boxes not yet answered
     ui::WindowId m_lastMessageWindow = 0;
+    bool m_anyShown = false;
 };
 
 } // namespace jk::headless

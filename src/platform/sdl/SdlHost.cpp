@@ -1,6 +1,9 @@
 #include "platform/sdl/SdlHost.h"
 
 #include "platform/core/Bitmap.h"
+#include "platform/kernel/Stderr.h"
+#include "platform/sdl/DisplayChoice.h"
+#include "platform/sdl/WaylandSession.h"
 #include "platform/sdl/X11Session.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MonitorLayout.h"
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <set>
 #include <span>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -140,14 +144,33 @@ SDL_Window* createDialogWindow(const ui::WindowSpec& spec, Uint32 flags) {
 
 // Without a window manager nobody hands a new dialog the keyboard, and SDL passes typed
 // text only to the window that has it: the dialog takes it itself once it is mapped. A
-// window manager is left to do it its own way.
+// window manager (and every Wayland compositor) is left to do it its own way.
 void focusDialog(SDL_Window* w) {
     if (SDL_GetWindowFlags(w) & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN)) return;
     if (!x11::windowManagerRuns(w)) SDL_SetWindowInputFocus(w);
 }
 
+namespace {
+
+// What each kind of display lets the program do. X11 has it all. A Wayland compositor
+// keeps the pointer's place, other clients' windows and the input of other windows to
+// itself, and a full-screen surface covers one output.
+ui::HostAbilities abilitiesOf(std::string_view driver) {
+    if (driver == "x11") return {};
+    return {.takeKeyboard = false, .movePointer = false, .adoptForeignWindow = false,
+            .coverEveryMonitor = false};
+}
+
+} // namespace
+
 struct SdlHost::Impl {
     SdlOptions options;
+    bool onX11 = false;  // DisplayChoice picked X; otherwise Wayland (or a test's offscreen)
+    ui::HostAbilities abilities;
+    // A picture of ours reached the display: a present into a shown window went through.
+    bool shown = false;
+    // The compositor went away (SDL then sends its quit event): as a lost X connection.
+    bool waylandLost = false;
     struct Texture {
         SDL_Renderer* renderer = nullptr;
         SDL_Texture* texture = nullptr;
@@ -158,12 +181,24 @@ struct SdlHost::Impl {
     // Each window's surface at its last present: a new one holds none of the earlier
     // presents, so the first present into it shows the whole bitmap.
     std::map<ui::WindowId, SDL_Surface*> lastSurface;
+    // Full-screen windows on Wayland show their pixels through shared memory of ours.
+    std::map<ui::WindowId, std::unique_ptr<wayland::ShmSurface>> shm;
+    SDL_Surface* surfaceOf(ui::WindowId id, SDL_Window* w) {
+        const auto it = shm.find(id);
+        return it != shm.end() ? it->second->surface() : SDL_GetWindowSurface(w);
+    }
+    /// Shows rectangles of surfaceOf(id); 0 when they went to the display.
+    int updateRects(ui::WindowId id, SDL_Window* w, const SDL_Rect* rects, int count) {
+        const auto it = shm.find(id);
+        if (it == shm.end()) return SDL_UpdateWindowSurfaceRects(w, rects, count);
+        return it->second->update(rects, count) ? 0 : -1;
+    }
 
     // Someone else's window we draw into (hack mode): at most one per run.
     ui::WindowId foreign = 0;
     std::uint64_t foreignXid = 0;
     bool foreignGoneReported = false;
-    std::set<ui::WindowId> covering;  // full-screen windows over every monitor
+    std::set<ui::WindowId> covering;  // the saver's full-screen windows (on X over every monitor)
     // A full-screen window whose keyboard and pointer grab has not been taken yet
     // (another client may hold them for a moment).
     ui::WindowId grabPending = 0;
@@ -171,7 +206,7 @@ struct SdlHost::Impl {
     bool lostReported = false;
 
     /// After the display went away no SDL call touches it again: the process ends soon.
-    bool lost() const { return x11::connectionLost(); }
+    bool lost() const { return waylandLost || x11::connectionLost(); }
     SDL_Window* window(ui::WindowId id) const {
         return id && !lost() ? SDL_GetWindowFromID(id) : nullptr;
     }
@@ -185,6 +220,11 @@ struct SdlHost::Impl {
     SDL_Window* createCovering(const ui::WindowSpec& spec);
     std::optional<HostEvent> displayEvent(const SDL_Event& e);
     void retryGrab();
+    /// A picture went to the window: shown, when the window is (someone else's window
+    /// is its owner's to map, and counts as shown).
+    void noteShown(SDL_Window* w) {
+        if (SDL_GetWindowID(w) == foreign || (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) shown = true;
+    }
 };
 
 std::optional<HostEvent> SdlHost::Impl::exposeEvent(const SDL_WindowEvent& e) {
@@ -192,7 +232,12 @@ std::optional<HostEvent> SdlHost::Impl::exposeEvent(const SDL_WindowEvent& e) {
         // The surface keeps the last frame; show it again at once where it was uncovered,
         // before the form presents anew.
         SDL_Window* w = window(e.windowID);
-        if (w && surfaced.count(e.windowID)) SDL_UpdateWindowSurface(w);
+        if (w && surfaced.count(e.windowID)) {
+            if (SDL_Surface* s = surfaceOf(e.windowID, w)) {
+                const SDL_Rect whole{0, 0, s->w, s->h};
+                updateRects(e.windowID, w, &whole, 1);
+            }
+        }
     } else if (e.event != SDL_WINDOWEVENT_SIZE_CHANGED) {
         // A new size means a new surface with none of the earlier presents in it.
         return std::nullopt;
@@ -204,35 +249,39 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
     m_impl->options = options;
     // Let the system's own blanking and power saving go on while the saver runs.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // The window surface in plain memory is the fastest way to show a frame; the
-    // default would route it through a software OpenGL.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Signals are the window layer's (ui::TerminationSignals), and closing the last
     // window is the forms' business.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // With nothing to connect to, say so before SDL's probing prints its own complaints.
-    const auto unset = [](const char* name) {
-        const char* v = std::getenv(name);
-        return !v || !*v;
-    };
-    if (!options.allowOffscreen && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
-        throw NoDisplay("cannot open the display: DISPLAY is not set");
-    // Before SDL opens the display: SDL chains its own error handler to the one it finds,
-    // and puts that one back when it closes the display.
-    x11::installHandlers();
+    const DisplayChoice choice = chooseDisplay(probeSession(options.allowOffscreen));
+    if (choice.driver.empty()) throw NoDisplay(choice.reason);
+    // Overriding, so that the user's own SDL_VIDEODRIVER cannot take SDL elsewhere.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.driver.c_str(), SDL_HINT_OVERRIDE);
+    m_impl->onX11 = choice.driver == "x11";
+    m_impl->abilities = abilitiesOf(choice.driver);
+    if (m_impl->onX11) {
+        // The window surface in plain memory is the fastest way to show a frame; the
+        // default would route it through a software OpenGL. SDL's Wayland driver has no
+        // surface in plain memory and always shows one through a renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // Before SDL opens the display: SDL chains its own error handler to the one it
+        // finds, and puts that one back when it closes the display.
+        x11::installHandlers();
+    }
+    // The compositor's app id (and X's WM_CLASS) is the desktop entry's name, so that the
+    // desktop shows our icon; SDL 2.26 reads it from the environment only.
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "jangleshanks", 1);
+    setenv("SDL_VIDEO_X11_WMCLASS", "jangleshanks", 1);
     keepFromStartingABus();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw NoDisplay(std::string("cannot open the display: ") + SDL_GetError());
-    // With no DISPLAY, SDL quietly falls back to a driver that shows nothing.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string_view name = driver ? driver : "";
-    if (!options.allowOffscreen && (name.empty() || name == "offscreen" || name == "dummy")) {
-        SDL_Quit();
-        throw NoDisplay("cannot open the display (is DISPLAY set?)");
-    }
+        throw NoDisplay("cannot open the display (" + choice.reason + "): " + SDL_GetError());
 }
+
+ui::HostAbilities SdlHost::abilities() const { return m_impl->abilities; }
+
+bool SdlHost::windowShown() const { return m_impl->shown; }
 
 SdlHost::~SdlHost() {
     // With the connection gone, closing it would only fail again: leave it to the exit.
@@ -246,6 +295,7 @@ SdlHost::~SdlHost() {
     }
     for (SDL_Cursor* c : m_impl->cursors)
         if (c) SDL_FreeCursor(c);
+    m_impl->shm.clear();  // its buffers go before the connection they were made on
     SDL_Quit();
 }
 
@@ -261,7 +311,7 @@ ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
     }
     if (!w) return 0;
     if (spec.kind == ui::WindowKind::FullScreen && spec.icon) setWindowIcon(w, *spec.icon, spec.iconMask);
-    x11::watchConnection(w);
+    if (m_impl->onX11) x11::watchConnection(w);
     return SDL_GetWindowID(w);
 }
 
@@ -276,6 +326,7 @@ void SdlHost::destroyWindow(ui::WindowId window) {
     }
     m_impl->surfaced.erase(window);
     m_impl->lastSurface.erase(window);
+    m_impl->shm.erase(window);
     if (SDL_Window* w = m_impl->window(window)) SDL_DestroyWindow(w);
 }
 
@@ -289,7 +340,22 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
         return;
     }
     SDL_ShowWindow(w);
-    if (m_impl->covering.count(window)) {
+    const bool covers = m_impl->covering.count(window) != 0;
+    if (!m_impl->onX11 && covers) {
+        wayland::fullScreenWhereTheCompositorChooses(w);
+        if (!m_impl->shm.count(window) && !m_impl->options.useTexture)
+            if (auto shm = wayland::ShmSurface::create(w)) m_impl->shm[window] = std::move(shm);
+    }
+    if (!m_impl->onX11 && !covers) {
+        // SDL 2.26 tells a Wayland compositor a fixed size only when asked after the
+        // window has its role, and a compositor reads it when the first picture comes:
+        // so here, between the two. A tiling compositor then floats the dialog at its size.
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w, &width, &height);
+        SDL_SetWindowMinimumSize(w, width, height);
+        SDL_SetWindowMaximumSize(w, width, height);
+    }
+    if (m_impl->onX11 && covers) {
         // The covering window (below) takes the keyboard and pointer once it is mapped.
         m_impl->grabPending = window;
         m_impl->grabGiveUpMs = SDL_GetTicks64() + 2000;
@@ -302,7 +368,7 @@ void SdlHost::raiseWindow(ui::WindowId window) {
     SDL_Window* w = m_impl->window(window);
     if (!w) return;
     SDL_RaiseWindow(w);
-    focusDialog(w);
+    if (m_impl->onX11) focusDialog(w);
 }
 
 void SdlHost::setModalFor(ui::WindowId window, ui::WindowId parent) {
@@ -332,6 +398,7 @@ std::optional<HostEvent> SdlHost::pollEvent() {
         if (m_impl->lost()) return pollEvent();
         // The window's end may be the server's: then the connection is lost by now.
         if (auto event = m_impl->displayEvent(e)) return m_impl->lost() ? pollEvent() : event;
+        if (m_impl->lost()) return pollEvent();
         switch (e.type) {
         case SDL_KEYDOWN:
             return HostEvent{HostEvent::Type::KeyDown, e.key.windowID, keyCode(e.key.keysym.sym),
@@ -395,6 +462,7 @@ ui::CursorId SdlHost::createCursor(const ui::Cursor& cursor) {
         }
     }
     SDL_Cursor* c = SDL_CreateCursor(data.data(), mask.data(), n, n, cursor.hotX(), cursor.hotY());
+    if (!m_impl->onX11) wayland::removeSharedMemoryNames();
     if (!c) return 0;
     m_impl->cursors.push_back(c);
     return static_cast<ui::CursorId>(m_impl->cursors.size());
@@ -414,7 +482,7 @@ void SdlHost::showPointer(bool visible) {
 }
 
 void SdlHost::warpPointer(int x, int y) {
-    if (m_impl->foreign || m_impl->lost()) return;
+    if (m_impl->foreign || m_impl->lost() || !m_impl->abilities.movePointer) return;
     SDL_WarpMouseGlobal(x, y);
 }
 
@@ -441,7 +509,7 @@ std::vector<SDL_Rect> windowParts(std::span<const core::Rect> rects,
 
 void SdlHost::Impl::presentSurface(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x,
                                    int y, std::span<const core::Rect> rects) {
-    SDL_Surface* s = SDL_GetWindowSurface(w);
+    SDL_Surface* s = surfaceOf(id, w);
     if (!s) return;
     surfaced.insert(id);
     const core::Rect whole{0, 0, b.width(), b.height()};
@@ -473,7 +541,7 @@ void SdlHost::Impl::presentSurface(ui::WindowId id, SDL_Window* w, const core::B
         }
         SDL_FreeSurface(src);
     }
-    SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size()));
+    if (updateRects(id, w, parts.data(), static_cast<int>(parts.size())) == 0) noteShown(w);
 }
 
 void SdlHost::Impl::presentTexture(ui::WindowId id, SDL_Window* w, const core::Bitmap& b, int x,
@@ -500,6 +568,7 @@ void SdlHost::Impl::presentTexture(ui::WindowId id, SDL_Window* w, const core::B
     }
     SDL_RenderCopy(t.renderer, t.texture, nullptr, nullptr);
     SDL_RenderPresent(t.renderer);
+    noteShown(w);
 }
 
 void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y) {
@@ -519,7 +588,7 @@ void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, in
 core::BitmapView SdlHost::drawTarget(ui::WindowId window, int x, int y, int width, int height) {
     SDL_Window* w = m_impl->window(window);
     if (!w || m_impl->options.useTexture || width <= 0 || height <= 0) return {};
-    SDL_Surface* s = SDL_GetWindowSurface(w);
+    SDL_Surface* s = m_impl->surfaceOf(window, w);
     // Only a surface that needs no locking keeps its pixels where they are between frames.
     if (!s || !s->pixels || SDL_MUSTLOCK(s) || !sameLayout(s->format->format) || s->pitch % 4 != 0)
         return {};
@@ -532,11 +601,12 @@ core::BitmapView SdlHost::drawTarget(ui::WindowId window, int x, int y, int widt
 void SdlHost::presentTarget(ui::WindowId window, int x, int y,
                             std::span<const core::Rect> rects) {
     SDL_Window* w = m_impl->window(window);
-    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+    SDL_Surface* s = w ? m_impl->surfaceOf(window, w) : nullptr;
     if (!s) return;
     m_impl->surfaced.insert(window);
     std::vector<SDL_Rect> parts = windowParts(rects, std::nullopt, x, y, s->w, s->h);
-    if (!parts.empty()) SDL_UpdateWindowSurfaceRects(w, parts.data(), static_cast<int>(parts.size()));
+    if (!parts.empty() && m_impl->updateRects(window, w, parts.data(), static_cast<int>(parts.size())) == 0)
+        m_impl->noteShown(w);
 }
 
 ui::Size SdlHost::screenSize() const {
@@ -574,6 +644,18 @@ std::vector<core::Rect> SdlHost::Impl::monitors() const {
 }
 
 SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
+    if (!onX11) {
+        // Off X a client cannot place a window over other clients' outputs: the window is
+        // full screen on one output, which the compositor gives it, and its size comes
+        // with the compositor's first configure (a Resized event).
+        SDL_Rect r{0, 0, 640, 480};
+        SDL_GetDisplayBounds(0, &r);
+        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                         SDL_WINDOWPOS_UNDEFINED, std::max(r.w, 1), std::max(r.h, 1), flags);
+        if (w) covering.insert(SDL_GetWindowID(w));
+        return w;
+    }
     // One window over every monitor. SDL's full-screen state would cover one monitor
     // only, so the window is made at the monitors' bounds and left to no window manager
     // (override-redirect, as savers' windows are): it lies over panels and docks, and
@@ -590,7 +672,7 @@ SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
 }
 
 SDL_Window* SdlHost::Impl::createForeign(const ui::WindowSpec& spec) {
-    if (foreign != 0 || spec.foreignWindow == 0 || !x11::windowExists(spec.foreignWindow))
+    if (!onX11 || foreign != 0 || spec.foreignWindow == 0 || !x11::windowExists(spec.foreignWindow))
         return nullptr;
     SDL_Window* w = SDL_CreateWindowFrom(reinterpret_cast<const void*>(spec.foreignWindow));
     if (!w) return nullptr;
@@ -614,6 +696,14 @@ std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
     };
     if (foreign && !foreignGoneReported && x11::windowFailed(foreignXid)) return gone();
     switch (e.type) {
+    case SDL_QUIT:
+        // With SDL's own signal handlers and last-window quit off, its quit event comes
+        // only from a broken Wayland connection.
+        if (!onX11 && !waylandLost) {
+            waylandLost = true;
+            kernel::sayLine("lost the connection to the display");
+        }
+        break;
     case SDL_SYSWMEVENT:
         if (foreign && !foreignGoneReported && e.syswm.msg && x11::isDestroyNotify(*e.syswm.msg, foreignXid))
             return gone();

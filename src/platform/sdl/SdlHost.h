@@ -35,6 +35,8 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
+    ui::HostAbilities abilities() const override;
+    bool windowShown() const override;
     ui::WindowId createWindow(const ui::WindowSpec& spec) override;
     void destroyWindow(ui::WindowId window) override;
     void showWindow(ui::WindowId window, bool visible) override;

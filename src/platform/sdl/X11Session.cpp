@@ -61,6 +61,13 @@ extern "C" void onConnectionGone(Display*, void*) {
 
 } // namespace
 
+bool serverAnswersAtDisplay() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XCloseDisplay(display);
+    return true;
+}
+
 void installHandlers() {
     // A write to a connection the server has just closed must fail as an error that
     // the handlers below see, not end the process by SIGPIPE before the shutdown.

@@ -16,6 +16,9 @@ struct SDL_SysWMmsg;
 
 namespace jk::sdl::x11 {
 
+/// Whether an X server accepts a connection at DISPLAY; the probe's connection is closed again.
+bool serverAnswersAtDisplay();
+
 /// Installs the process's X error and connection handlers, before SDL opens the display,
 /// and ignores SIGPIPE. A broken connection is said in one line on stderr.
 void installHandlers();

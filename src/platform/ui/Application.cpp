@@ -97,6 +97,7 @@ bool Application::pump(bool wait) {
         if (m_boxes.empty())
             for (const Timer* t : m_timers)
                 if (t->enabled() && t->interval() > 0) deadline = std::min(deadline, t->dueMs());
+        if (m_blindDeadline != 0) deadline = std::min(deadline, std::max(m_blindDeadline, now));
         for (const Form* f : liveForms()) {
             if (f->m_dirty && f->m_visible) deadline = now;
             if (const std::uint64_t hint = f->hintDueMs(); hint != 0) deadline = std::min(deadline, hint);
@@ -110,6 +111,7 @@ bool Application::pump(bool wait) {
 void Application::processMessages() {
     checkSignals();
     if (m_ending) return;
+    checkShowing();
     // A modal showing that ended leaves the rest of the queue to the loop it returns
     // to, so input that followed its answer reaches the form it was meant for.
     const auto modalEnded = [this] {
@@ -126,6 +128,22 @@ void Application::processMessages() {
     // Timers wait while a message box is up: the handler that raised it has not
     // finished, and a tick must not run in the middle of it.
     if (m_boxes.empty()) fireTimers();
+}
+
+void Application::watchFirstShowing(std::uint64_t withinMs, std::function<void()> onBlind) {
+    m_onBlind = std::move(onBlind);
+    m_blindDeadline = m_host.nowMs() + std::max<std::uint64_t>(withinMs, 1);
+}
+
+void Application::checkShowing() {
+    if (m_blindDeadline == 0) return;
+    if (m_host.windowShown()) {
+        m_blindDeadline = 0;
+        return;
+    }
+    if (m_host.nowMs() < m_blindDeadline) return;
+    m_blindDeadline = 0;
+    if (m_onBlind) m_onBlind();
 }
 
 void Application::checkSignals() {

@@ -64,6 +64,9 @@ public:
     std::function<void()> onTerminateRequest;
     /// The last termination signal the loop saw, 0 when none came.
     int terminationSignal() const { return m_signal; }
+    /// Calls onBlind from the loop if the host has shown no window withinMs after now:
+    /// a run that shows nothing must not go on unseen.
+    void watchFirstShowing(std::uint64_t withinMs, std::function<void()> onBlind);
 
     /// Where the dialogs (and message boxes) made from now on go and how large their
     /// pixels are: centred in monitor (empty: where the host puts them), each pixel of
@@ -118,6 +121,7 @@ private:
     bool handleEvent(const HostEvent& event);
     void fireTimers();
     void checkSignals();
+    void checkShowing();
     Form* formOf(WindowId window) const;
     int runModal(Form& form);
     /// The forms the loop serves: the program's and any message box shown.
@@ -144,6 +148,8 @@ private:
     core::Rect m_dialogMonitor;
     int m_dialogScale = 1;
     int m_cursorScale = 1;
+    std::uint64_t m_blindDeadline = 0;  // 0: no watch, or a window was shown
+    std::function<void()> m_onBlind;
     mutable std::unique_ptr<core::FontLibrary> m_fonts;
 };
 

@@ -25,7 +25,7 @@ using WindowId = std::uint32_t;  ///< 0 is no window
 using CursorId = std::uint32_t;  ///< 0 is the default arrow
 
 enum class WindowKind {
-    FullScreen,  ///< borderless, topmost, covering the whole screen (every monitor)
+    FullScreen,  ///< borderless, topmost, covering the whole screen (every monitor, where coverEveryMonitor)
     Dialog,      ///< a fixed-size frame with a close box, centred, topmost
     /// Someone else's window that we only draw into (a screen-saver daemon's): never
     /// mapped, moved, resized or given a pointer shape; it takes no input from us.
@@ -100,9 +100,23 @@ struct HostEvent {
     }
 };
 
+/// What the host can do on the display it opened. The layers above ask this rather
+/// than which kind of display it is.
+struct HostAbilities {
+    bool takeKeyboard = true;       ///< a full-screen window gets every key and button, whatever has the focus
+    bool movePointer = true;        ///< warpPointer moves the pointer
+    bool adoptForeignWindow = true; ///< a Foreign window spec can name someone else's window
+    bool coverEveryMonitor = true;  ///< a full-screen window covers every monitor, not only one
+};
+
 class Host {
 public:
     virtual ~Host() = default;
+
+    virtual HostAbilities abilities() const = 0;
+    /// True once a picture of ours has reached the display: something presented into a
+    /// shown window of ours, or into someone else's. A run without it shows nothing.
+    virtual bool windowShown() const = 0;
 
     /// Creates a hidden window; returns 0 when it cannot.
     virtual WindowId createWindow(const WindowSpec& spec) = 0;

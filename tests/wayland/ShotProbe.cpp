@@ -1,0 +1,77 @@
+// shot_probe PNG [PNG]: what a screenshot (grim's) shows, in one line for a shell
+// script: "<width> <height> <pixels that are neither black nor the desktop's colour>
+// <distinct colours>", and with a second shot of the same size "<pixels that differ>"
+// after it. shot_probe --desktop PNG: the pixels of the desktop's colour alone. The
+// Wayland trial reads it to tell the saver's pictures from an empty output, its motion
+// from a still picture, and an output it covers from one it leaves uncovered.
+
+#include "platform/core/Png.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// The trial's desktop colour (sway's output background): not a picture of ours.
+constexpr jk::core::Pixel kDesktop = 0x203040;
+
+std::optional<jk::core::Bitmap> load(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    return in || in.eof() ? jk::core::loadPng(bytes) : std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--desktop") {
+        const auto shot = load(argv[2]);
+        if (!shot) {
+            std::fprintf(stderr, "shot_probe: cannot read %s\n", argv[2]);
+            return 1;
+        }
+        long desktop = 0;
+        for (int y = 0; y < shot->height(); ++y)
+            for (int x = 0; x < shot->width(); ++x) desktop += (shot->at(x, y) & 0xFFFFFF) == kDesktop;
+        std::printf("%ld\n", desktop);
+        return 0;
+    }
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: shot_probe PNG [PNG] | shot_probe --desktop PNG\n");
+        return 2;
+    }
+    const auto shot = load(argv[1]);
+    if (!shot) {
+        std::fprintf(stderr, "shot_probe: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    long lit = 0;
+    std::unordered_set<jk::core::Pixel> colours;
+    for (int y = 0; y < shot->height(); ++y)
+        for (int x = 0; x < shot->width(); ++x) {
+            const jk::core::Pixel p = shot->at(x, y) & 0xFFFFFF;
+            lit += p != jk::core::kBlack && p != kDesktop;
+            colours.insert(p);
+        }
+    std::printf("%d %d %ld %zu", shot->width(), shot->height(), lit, colours.size());
+    if (argc == 3) {
+        const auto other = load(argv[2]);
+        if (!other || other->width() != shot->width() || other->height() != shot->height()) {
+            std::fprintf(stderr, "\nshot_probe: %s is no shot of the same size\n", argv[2]);
+            return 1;
+        }
+        long differ = 0;
+        for (int y = 0; y < shot->height(); ++y)
+            for (int x = 0; x < shot->width(); ++x)
+                differ += (shot->at(x, y) & 0xFFFFFF) != (other->at(x, y) & 0xFFFFFF);
+        std::printf(" %ld", differ);
+    }
+    std::printf("\n");
+    return 0;
+}
