@@ -308,12 +308,14 @@ window_titled() {
 }
 # The dialog without sway's border at a known place, so that its buttons are found:
 # its client area's corner is then at (100, 100).
+# The app id: the setup dialog's desktop entry's name.
+app_id=invalid.jangleshanks.Jangleshanks
 setup_at_100() {
   bg_wl "$work/dialog.err" "$saver" /c
   dpid=$!
   pids+=("$dpid")
   window_titled "Jangleshanks Screen Saver Setup"
-  as_wl swaymsg '[app_id="jangleshanks"] border none, move position 100 100' >/dev/null ||
+  as_wl swaymsg "[app_id=\"$app_id\"] border none, move position 100 100" >/dev/null ||
     fail "swaymsg could not place the dialog"
   sleep 0.3
 }
@@ -321,13 +323,13 @@ setup_at_100() {
 ok_button=(424 382) cancel_button=(291 382) about_button=(158 382)
 
 setup_at_100
-grep -q '"app_id": "jangleshanks"' <<<"$tree" || fail "the dialog's app id is not jangleshanks"
+grep -q "\"app_id\": \"$app_id\"" <<<"$tree" || fail "the dialog's app id is not $app_id"
 grep -q '"type": "floating_con"' <<<"$tree" || fail "the dialog is not a floating (fixed-size) window"
 read -r _ _ lit _ <<<"$(shot dialog)"
 (( lit > 10000 )) || fail "the dialog does not show ($lit pixels lit)"
-say "the setup dialog shows as a floating window titled \"Jangleshanks Screen Saver Setup\", app id jangleshanks"
+say "the setup dialog shows as a floating window titled \"Jangleshanks Screen Saver Setup\", app id $app_id"
 # The close box: the compositor asks the window to close.
-as_wl swaymsg '[app_id="jangleshanks"] kill' >/dev/null || fail "swaymsg kill failed"
+as_wl swaymsg "[app_id=\"$app_id\"] kill" >/dev/null || fail "swaymsg kill failed"
 ends "$dpid" "the close box"
 (( code == 1 )) || fail "the dialog's close box ended with $code, not 1"
 ! written || fail "the close box wrote the settings"

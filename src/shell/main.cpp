@@ -44,7 +44,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<jk::sdl::SdlHost> host;
     const auto openHost = [&host]() -> jk::ui::Host* {
         try {
-            host = std::make_unique<jk::sdl::SdlHost>();
+            jk::sdl::SdlOptions sdl;
+            sdl.appId = JK_APP_ID;
+            sdl.windowClass = "jangleshanks";
+            host = std::make_unique<jk::sdl::SdlHost>(sdl);
         } catch (const jk::sdl::NoDisplay& error) {
             jk::kernel::sayLine(error.what());
             return nullptr;

@@ -15,5 +15,7 @@ jk_target_defaults(jk_startup)
 
 add_executable(jangleshanks ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(jangleshanks PRIVATE jk_startup jk_host_sdl)
+# The dialogs' app id on Wayland names the setup dialog's desktop entry.
+target_compile_definitions(jangleshanks PRIVATE JK_APP_ID="${JK_APP_ID}")
 set_target_properties(jangleshanks PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 jk_target_defaults(jangleshanks)

@@ -270,10 +270,9 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
         // finds, and puts that one back when it closes the display.
         x11::installHandlers();
     }
-    // The compositor's app id (and X's WM_CLASS) is the desktop entry's name, so that the
-    // desktop shows our icon; SDL 2.26 reads it from the environment only.
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "jangleshanks", 1);
-    setenv("SDL_VIDEO_X11_WMCLASS", "jangleshanks", 1);
+    // SDL 2.26 reads the app id and the window class from the environment only.
+    if (!options.appId.empty()) setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 1);
+    if (!options.windowClass.empty()) setenv("SDL_VIDEO_X11_WMCLASS", options.windowClass.c_str(), 1);
     keepFromStartingABus();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw NoDisplay("cannot open the display (" + choice.reason + "): " + SDL_GetError());

@@ -25,6 +25,12 @@ struct SdlOptions {
     /// Present through a streaming texture instead of the window surface (measured
     /// slower; kept for the benchmark).
     bool useTexture = false;
+    /// The desktop entry the windows belong to: Wayland's app id, so that the compositor
+    /// shows the entry's icon. Empty leaves SDL's own.
+    std::string appId;
+    /// X's WM_CLASS of the windows, which desktop entries name as StartupWMClass. Empty
+    /// leaves SDL's own.
+    std::string windowClass;
 };
 
 class SdlHost : public ui::Host {
