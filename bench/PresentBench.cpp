@@ -59,7 +59,9 @@ void presentFrames(benchmark::State& state, bool texture, const char* renderer =
     else unsetenv("SDL_RENDER_DRIVER");
     std::unique_ptr<jk::sdl::SdlHost> host;
     try {
-        host = std::make_unique<jk::sdl::SdlHost>(jk::sdl::SdlOptions{false, texture});
+        jk::sdl::SdlOptions options;
+        options.useTexture = texture;
+        host = std::make_unique<jk::sdl::SdlHost>(options);
     } catch (const jk::sdl::NoDisplay& e) {
         state.SkipWithError(e.what());
         return;
