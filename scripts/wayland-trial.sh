@@ -376,7 +376,7 @@ pids+=("$xpid")
 xline=""
 for _ in $(seq 60); do
   xline=$("$build/tests/install/screen_probe" "$display" "$work/shots/x11.png")
-  read -r width height lit colours <<<"$xline"
+  read -r width height lit colours _ <<<"$xline"
   (( lit * 20 > width * height && colours >= 4 )) && break
   sleep 0.05
 done

@@ -197,3 +197,17 @@ fault_runs_keep_files() {
   check "no temporary left ($left found)" test "$left" -eq 0
   echo "  stderr:"; sort "$box/stderr" | uniq -c | sed 's/^/    /'
 }
+
+# Spreads the array jobs (one job a word list) over $workers workers in turn, runs the
+# function worker N for each (it reads its jobs from $work/jobsN) and gathers what they
+# print in $work/all. The workers' shells report every copy a signal ended; anything
+# else they say is shown.
+run_jobs() {
+  local w i p pids=()
+  for ((w = 0; w < workers; w++)); do : >"$work/jobs$w"; done
+  for ((i = 0; i < ${#jobs[@]}; i++)); do echo "${jobs[i]}" >>"$work/jobs$((i % workers))"; done
+  for ((w = 0; w < workers; w++)); do worker "$w" >"$work/results$w" 2>"$work/shell$w" & pids+=($!); done
+  for p in "${pids[@]}"; do wait "$p"; done
+  cat "$work"/shell* | grep -Ev '^[^ ]+: line [0-9]+: +[0-9]+ (Hangup|Interrupt|Terminated|Killed) ' >&2 || true
+  cat "$work"/results* >"$work/all"
+}

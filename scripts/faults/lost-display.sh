@@ -112,16 +112,8 @@ for ((i = 0; i < runs; i++)); do
   jobs+=("hack TERM" "hack KILL" "standalone TERM" "standalone KILL")
 done
 for ((i = 0; i < (runs + 4) / 5; i++)); do jobs+=("hack window"); done
-for ((w = 0; w < workers; w++)); do : >"$work/jobs$w"; done
-for ((i = 0; i < ${#jobs[@]}; i++)); do echo "${jobs[i]}" >>"$work/jobs$((i % workers))"; done
-
 started=$(date +%s)
-pids=()
-# The workers' shells report every copy a signal ended; anything else they say is shown.
-for ((w = 0; w < workers; w++)); do worker "$w" >"$work/results$w" 2>"$work/shell$w" & pids+=($!); done
-for p in "${pids[@]}"; do wait "$p"; done
-cat "$work"/shell* | grep -Ev '^[^ ]+: line [0-9]+: +[0-9]+ (Hangup|Interrupt|Terminated|Killed) ' >&2 || true
-cat "$work"/results* >"$work/all"
+run_jobs
 
 echo "lost-display trial: ${#jobs[@]} runs in $(($(date +%s) - started)) s ($workers workers)"
 for mode in hack standalone; do

@@ -108,6 +108,12 @@ std::string testDisplay() {
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+void clickAt(const std::string& display, int x, int y, int button) {
+    onDisplay(display, "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                           " sleep 0.1 click " + std::to_string(button));
+    sleepMs(150);
+}
+
 int onDisplay(const std::string& display, const std::string& command) {
     const std::string line = "DISPLAY=" + shellQuote(display) + " " + command + " >/dev/null 2>&1";
     return std::system(line.c_str());

@@ -87,6 +87,9 @@ private:
 
 /// Runs a shell command with DISPLAY set; returns its exit status.
 int onDisplay(const std::string& display, const std::string& command);
+/// Moves the pointer to a point of the screen and clicks that button there (xdotool),
+/// then leaves the program a moment to answer.
+void clickAt(const std::string& display, int x, int y, int button = 1);
 /// The display to test on, or empty when the tests must skip.
 std::string testDisplay();
 void sleepMs(int ms);

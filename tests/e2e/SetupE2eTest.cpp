@@ -47,18 +47,11 @@ protected:
     }
     /// The program's window of that caption once it is (un)mapped as asked.
     std::optional<test::WindowInfo> waitFor(const std::string& caption, bool mapped) {
-        for (int i = 0; i < 100; ++i) {
-            const auto w = windows.find(program->pid(), caption);
-            if (w && w->mapped == mapped) return w;
-            sleepMs(50);
-        }
-        return std::nullopt;
+        return windows.waitFor(program->pid(), caption, mapped);
     }
     /// A click of a button at a point of a window's client area.
     void clickAt(const test::WindowInfo& w, int x, int y, int button = 1) {
-        onDisplay(display, "xdotool mousemove " + std::to_string(w.x + x) + " " +
-                               std::to_string(w.y + y) + " sleep 0.1 click " + std::to_string(button));
-        sleepMs(150);
+        e2e::clickAt(display, w.x + x, w.y + y, button);
     }
     /// The section's keys as the file holds them.
     std::map<std::string, std::string> settings() const {

@@ -79,18 +79,11 @@ public:
         return found.has_value();
     }
     std::optional<test::WindowInfo> waitFor(const std::string& caption, bool mapped) {
-        for (int i = 0; i < 100; ++i) {
-            const auto w = m_windows.find(program->pid(), caption);
-            if (w && w->mapped == mapped) return w;
-            sleepMs(50);
-        }
-        return std::nullopt;
+        return m_windows.waitFor(program->pid(), caption, mapped);
     }
     /// Input at a point of a window's client area, in screen pixels.
     void clickAt(const test::WindowInfo& w, int x, int y, int button = 1) {
-        onDisplay(m_display, "xdotool mousemove " + std::to_string(w.x + x) + " " +
-                                 std::to_string(w.y + y) + " sleep 0.1 click " + std::to_string(button));
-        sleepMs(150);
+        e2e::clickAt(m_display, w.x + x, w.y + y, button);
     }
     std::set<std::string> filesInUserFolder() const {
         std::set<std::string> names;

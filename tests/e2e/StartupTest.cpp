@@ -227,7 +227,8 @@ TEST_F(StartupTest, WithoutForeignWindowsAWindowIdEndsWithTheNoDisplayCodeAndOne
 TEST_F(StartupTest, WhereThePointerCannotBeMovedTheDialogShowsWithoutMovingIt) {
     constexpr ui::WindowId kDialog = 1;
     host.abilitiesGiven.movePointer = false;
-    host.warpPointer(7, 9);  // where the user left it: ignored too, as the host says
+    host.warpPointer(7, 9);  // ignored too, as the host says
+    const int startX = host.pointerX(), startY = host.pointerY();  // where the user left it
     bool shown = false;
     const int code = run("/c", [&](headless::HeadlessHost& h) {
         shown = h.window(kDialog) && h.window(kDialog)->visible;
@@ -235,8 +236,8 @@ TEST_F(StartupTest, WhereThePointerCannotBeMovedTheDialogShowsWithoutMovingIt) {
     });
     EXPECT_EQ(code, kExitAtOnce);
     EXPECT_TRUE(shown);
-    EXPECT_EQ(host.pointerX(), 0);
-    EXPECT_EQ(host.pointerY(), 0);
+    EXPECT_EQ(host.pointerX(), startX);
+    EXPECT_EQ(host.pointerY(), startY);
 }
 
 TEST_F(StartupTest, ARunWhoseDisplayShowsNothingEndsAfterFiveSecondsWithOneLine) {

@@ -5,7 +5,9 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace jk::test {
 namespace {
@@ -145,6 +147,15 @@ std::vector<Window> clientsAndFrames(Display* d) {
 }
 
 } // namespace
+
+std::optional<WindowInfo> TestWindows::waitFor(pid_t pid, const std::string& caption, bool mapped) {
+    for (int i = 0; i < 100; ++i) {
+        const auto w = find(pid, caption);
+        if (w && w->mapped == mapped) return w;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
 
 std::optional<WindowInfo> TestWindows::find(pid_t pid, const std::string& wanted) {
     Display* d = dpy(m_display);

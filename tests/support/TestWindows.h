@@ -52,6 +52,8 @@ public:
     /// The top-level window of that process with that caption (_NET_WM_NAME or WM_NAME),
     /// also inside a window manager's frame.
     std::optional<WindowInfo> find(pid_t pid, const std::string& caption);
+    /// find, asked again for up to 5 s until the window is (un)mapped as asked.
+    std::optional<WindowInfo> waitFor(pid_t pid, const std::string& caption, bool mapped);
     /// The process that says it made the window (_NET_WM_PID), 0 when none does.
     pid_t processOf(std::uint64_t window);
     /// The window's name (WM_NAME), empty when it has none.
