@@ -19,7 +19,7 @@ as_test=""
 if [[ ${1:-} == --as-test ]]; then as_test=1; shift; fi
 build=${1:-$top/build/test}
 if [[ -z $as_test ]]; then
-  "$top/scripts/setup.sh" --tests cmake sway swaymsg swayidle grim wtype setpriv Xvfb xwininfo od stat
+  "$top/scripts/setup.sh" --tests cmake sway swaymsg swayidle grim wtype setpriv Xvfb xwininfo od stat install
   cmake --build "$build" --target jangleshanks shot_probe pointer_tool screen_probe >/dev/null
 fi
 umask 022
@@ -59,11 +59,15 @@ mkdir -p "$home/config" "$runtime" "$empty_runtime" "$work/shots"
 chown -R "$uid" "$home" "$runtime" "$empty_runtime" "$work/shots"
 chmod 700 "$runtime" "$empty_runtime"
 settings=$home/config/jangleshanks/Control.ini
-# The dialog writes the name in another case, which the saver reads as the same file.
+# The settings file in any spelling the readers take.
 written() { compgen -G "$home/config/jangleshanks/[cC]ontrol.ini" >/dev/null; }
-saver=$build/jangleshanks
+# The programs the trial's user runs, copied where that user can reach them: the build
+# may lie in a folder only root may enter (a clone in /root).
+mkdir -p "$work/bin"
+install -m 755 "$build/jangleshanks" "$build/tests/wayland/pointer_tool" "$work/bin/"
+saver=$work/bin/jangleshanks
 probe=$build/tests/wayland/shot_probe
-pointer=$build/tests/wayland/pointer_tool
+pointer=$work/bin/pointer_tool
 
 cat >"$work/sway.conf" <<'SWAY'
 xwayland disable
