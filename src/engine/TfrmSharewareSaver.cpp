@@ -167,32 +167,10 @@ core::BitmapView TfrmSharewareSaver::frameTarget() {
 void TfrmSharewareSaver::presentFrame(const core::Bitmap& frame, int x, int y,
                                       std::span<const core::Rect> changed) {
     if (m_reduction) presentReduced(frame, changed);
-    else if (m_scale > 1) presentEnlarged(frame, x, y, changed);
+    else if (m_scale > 1) presentEnlarged(frame, x, y, changed, m_scale);
     else if (m_frameInWindow) presentTarget(x, y, changed);
     else present(frame, x, y, changed);
     m_frameInWindow = false;
-}
-
-void TfrmSharewareSaver::presentEnlarged(const core::Bitmap& frame, int x, int y,
-                                         std::span<const core::Rect> changed) {
-    const int s = m_scale;
-    std::vector<core::Rect> shown;
-    shown.reserve(changed.size());
-    for (const core::Rect& part : changed) {
-        const core::Rect r = core::intersection(part, {0, 0, frame.width(), frame.height()});
-        if (r.empty()) continue;
-        const core::Rect to{(x + r.x) * s, (y + r.y) * s, r.w * s, r.h * s};
-        // Straight into the window's pixels where it offers them, else through a copy.
-        if (const core::BitmapView target = drawTarget(to.x, to.y, to.w, to.h); !target.empty()) {
-            core::enlarge(target, frame, r, s);
-            shown.push_back(to);
-        } else {
-            core::Bitmap copy(to.w, to.h);
-            core::enlarge(copy.view(), frame, r, s);
-            present(copy, to.x, to.y);
-        }
-    }
-    if (!shown.empty()) presentTarget(0, 0, shown);
 }
 
 void TfrmSharewareSaver::presentReduced(const core::Bitmap& frame, std::span<const core::Rect> changed) {
@@ -201,19 +179,9 @@ void TfrmSharewareSaver::presentReduced(const core::Bitmap& frame, std::span<con
     const core::Reduction& how = *m_reduction;
     ChangedRegion shown(how.shownWidth, how.shownHeight);
     for (const core::Rect& part : changed) shown.add(how.cover(part));
-    std::vector<core::Rect> drawn;
-    drawn.reserve(shown.rects().size());
-    for (const core::Rect& to : shown.rects()) {
-        if (const core::BitmapView target = drawTarget(to.x, to.y, to.w, to.h); !target.empty()) {
-            core::reduce(target, frame, how, to);
-            drawn.push_back(to);
-        } else {
-            core::Bitmap copy(to.w, to.h);
-            core::reduce(copy.view(), frame, how, to);
-            present(copy, to.x, to.y);
-        }
-    }
-    if (!drawn.empty()) presentTarget(0, 0, drawn);
+    presentDrawn(shown.rects(), [&](const core::BitmapView& target, const core::Rect& to) {
+        core::reduce(target, frame, how, to);
+    });
 }
 
 TfrmSharewareSaver::Layout TfrmSharewareSaver::layoutFor(ui::Size window) const {

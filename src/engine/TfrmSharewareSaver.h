@@ -98,9 +98,6 @@ private:
     void applySettings();
     /// The two black bitmaps at the scene's size for the window as it is now.
     void makeBitmaps();
-    /// Shows the changed parts of the frame enlarged by the scale.
-    void presentEnlarged(const core::Bitmap& frame, int x, int y,
-                         std::span<const core::Rect> changed);
     /// Shows the preview's pixels that the changed parts of the frame fall in.
     void presentReduced(const core::Bitmap& frame, std::span<const core::Rect> changed);
     /// How a window of that size shows the scene: its scale, the scene's size and, for a

@@ -99,29 +99,41 @@ void Form::present(const core::Bitmap& bitmap, int x, int y) {
 
 void Form::present(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects) {
     if (m_window == 0) return;
-    if (m_scale > 1) presentEnlarged(bitmap, x, y, rects);
+    if (m_scale > 1) presentEnlarged(bitmap, x, y, rects, m_scale);
     else m_app.host().present(m_window, bitmap, x, y, rects);
 }
 
-void Form::presentEnlarged(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects) {
-    const int s = m_scale;
-    Host& host = m_app.host();
-    std::vector<core::Rect> shown;
+void Form::presentEnlarged(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects,
+                           int scale) {
+    const int s = std::max(scale, 1);
+    std::vector<core::Rect> windowRects;
+    windowRects.reserve(rects.size());
     for (const core::Rect& part : rects) {
         const core::Rect r = core::intersection(part, {0, 0, bitmap.width(), bitmap.height()});
-        if (r.empty()) continue;
-        const core::Rect to{(x + r.x) * s, (y + r.y) * s, r.w * s, r.h * s};
-        // Straight into the window's pixels where the host offers them, else through a copy.
+        if (!r.empty()) windowRects.push_back({(x + r.x) * s, (y + r.y) * s, r.w * s, r.h * s});
+    }
+    presentDrawn(windowRects, [&](const core::BitmapView& target, const core::Rect& to) {
+        core::enlarge(target, bitmap, {to.x / s - x, to.y / s - y, to.w / s, to.h / s}, s);
+    });
+}
+
+void Form::presentDrawn(std::span<const core::Rect> windowRects,
+                        const std::function<void(const core::BitmapView&, const core::Rect&)>& draw) {
+    if (m_window == 0) return;
+    Host& host = m_app.host();
+    std::vector<core::Rect> drawn;
+    drawn.reserve(windowRects.size());
+    for (const core::Rect& to : windowRects) {
         if (const core::BitmapView target = host.drawTarget(m_window, to.x, to.y, to.w, to.h); !target.empty()) {
-            core::enlarge(target, bitmap, r, s);
-            shown.push_back(to);
+            draw(target, to);
+            drawn.push_back(to);
         } else {
             core::Bitmap copy(to.w, to.h);
-            core::enlarge(copy.view(), bitmap, r, s);
+            draw(copy.view(), to);
             host.present(m_window, copy, to.x, to.y);
         }
     }
-    if (!shown.empty()) host.presentTarget(m_window, 0, 0, shown);
+    if (!drawn.empty()) host.presentTarget(m_window, 0, 0, drawn);
 }
 
 core::BitmapView Form::drawTarget(int x, int y, int width, int height) {

@@ -9,6 +9,7 @@
 #include "platform/ui/Input.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <optional>
@@ -106,6 +107,15 @@ public:
     void presentTarget(int x, int y, int width, int height);
     /// Shows only those rectangles of it (picture coordinates); see Host::presentTarget.
     void presentTarget(int x, int y, std::span<const core::Rect> rects);
+    /// Shows the rectangles of a bitmap at (x, y), each of its pixels as scale × scale
+    /// window pixels (window position ((x + px) · scale, (y + py) · scale)).
+    void presentEnlarged(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects,
+                         int scale);
+    /// Shows window rectangles whose pixels draw(target, rect) works out (a picture enlarged
+    /// or reduced on its way): straight into the window's own pixels where the host offers
+    /// them, else through a copy.
+    void presentDrawn(std::span<const core::Rect> windowRects,
+                      const std::function<void(const core::BitmapView&, const core::Rect&)>& draw);
     /// Asks for the form to be painted again (background, FormPaint, visible controls).
     void invalidate() { m_dirty = true; }
 
@@ -172,8 +182,6 @@ private:
     void dispatchMouse(const HostEvent& event);
     void dispatchKey(const HostEvent& event);
     void dispatchWheel(const HostEvent& event);
-    /// Shows the rectangles of a bitmap in form pixels enlarged pixelScale times.
-    void presentEnlarged(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects);
     Control* controlAt(int x, int y) const;
     /// The topmost shown control at a point, enabled or not, that has a hint.
     Control* hintTargetAt(int x, int y) const;
