@@ -4,11 +4,10 @@
 //
 //   readme_pictures <folder>
 //
-// A scene picture is the frame of its scene that shows the most skeletons on the
-// screen, so that a picture never catches a scene while its skeletons are
-// still coming in from the edges. Brick play is the same scene again with a
-// brick picked up shortly before that frame and carried while the hand holds it.
-// The same build writes the same bytes every time.
+// A scene picture is the frame of its scene that shows its skeletons best (see
+// Showing). Brick play is the hoppers' scene again with a brick picked up shortly
+// before its best frame and carried while the hand holds it. The same build writes
+// the same bytes every time.
 
 #include "engine/TfrmSharewareSaver.h"
 #include "platform/core/Png.h"
@@ -48,12 +47,12 @@ using jk::ui::MouseButton;
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 450;
 
-/// One scene to show: its scene letters, the number of skeletons, the seed, the scene
-/// length (Change) and the ticks whose frames are looked at.
+/// One scene to show: its scene letters (Bounce), MaxFlapper (slots 0 to it hold a
+/// skeleton), the seed, the scene length (Change) and the ticks whose frames are looked at.
 struct SceneShot {
     std::string_view file;
     std::string_view letters;
-    int skeletons;
+    int maxFlapper;
     std::uint64_t seed;
     int change = 0;  // long scenes, 1450 ticks: one scene offers many moments
     int firstTick = 40;
@@ -98,7 +97,7 @@ public:
     {
         std::ofstream out(folder() / "Control.ini", std::ios::trunc);
         out << "[ScreenSaver.Jangleshanks]\n"
-            << "Change=" << shot.change << "\nMaxFlapper=" << shot.skeletons << "\nBackgrounds=0\nSaveBricks=0\n"
+            << "Change=" << shot.change << "\nMaxFlapper=" << shot.maxFlapper << "\nBackgrounds=0\nSaveBricks=0\n"
             << "Bounce=" << shot.letters << "\nBricks=" << (bricks ? 1 : 0) << "\nDeathNotice=0\n";
     }
     void clear() const { fs::remove(folder() / "Control.ini"); }
