@@ -186,24 +186,22 @@ struct Overflow {
     core::Bitmap picture;  // the mask in grey, the ink in red where it runs off
 };
 
-Overflow inkOffTheStone(std::int16_t kind, const core::Bitmap& mask,
+// Room around the stone drawn at (kAt, kAt), and to its right for a line that runs off it.
+constexpr int kAt = 20;
+
+Overflow inkOffTheStone(FakeSaverWindow& w, std::int16_t kind, const core::Bitmap& mask,
                         const std::array<std::string, 4>& notice, int stockEntry) {
-    // Room around the stone, and to its right for a whole line that runs off it.
-    constexpr int kAt = 20;
-    FakeSaverWindow w(mask.width() + 2 * kAt + 150, mask.height() + 2 * kAt);
     auto& s = w.state();
     s.BackdropBitmap.fill(W);
     onlyProp(s, kind, kAt, kAt);
+    s.ShowDeathNotice = stockEntry < 0;
+    s.DeathFirstName = notice[0];
+    s.DeathSurname = notice[1];
+    s.DeathBorn = notice[2];
+    s.DeathDied = notice[3];
     w.rnd.expect(3, 1);
     w.rnd.expect(19, stockEntry < 0 ? 0 : stockEntry);
-    if (stockEntry < 0) {
-        s.ShowDeathNotice = true;
-        s.DeathFirstName = notice[0];
-        s.DeathSurname = notice[1];
-        s.DeathBorn = notice[2];
-        s.DeathDied = notice[3];
-        w.rnd.expect(4, 0);
-    }
+    if (stockEntry < 0) w.rnd.expect(4, 0);
     subDrawProps(w);
 
     Overflow out;
@@ -237,9 +235,11 @@ TEST(PropDrawing, EveryInscriptionLiesWhollyOnItsStone) {
         const std::string maskName = "imgLogoMask" + std::to_string(kind);
         const auto mask = core::loadPng(assets::find(maskName));
         ASSERT_TRUE(mask.has_value()) << maskName;
+        FakeSaverWindow w(mask->width() + 2 * kAt + 150, mask->height() + 2 * kAt);
         auto check = [&](const std::string& what, const std::array<std::string, 4>& notice, int entry) {
             SCOPED_TRACE(maskName + ", " + what);
-            const Overflow o = inkOffTheStone(kind, *mask, notice, entry);
+            const Overflow o = inkOffTheStone(w, kind, *mask, notice, entry);
+            EXPECT_TRUE(w.rnd.dry());
             if (o.pixels == 0) return;
             const auto shot = std::filesystem::current_path() /
                               ("inscription-" + std::to_string(kind) + "-" + notice[0] +
@@ -248,8 +248,8 @@ TEST(PropDrawing, EveryInscriptionLiesWhollyOnItsStone) {
             ADD_FAILURE() << o.pixels << " inscription pixels off the stone; see " << shot;
         };
         for (int entry = 0; entry < 19; ++entry)
-            check("stock entry " + std::to_string(entry) + " (" + kernel::loadString(10 * entry + 1) + ")", {},
-                  entry);
+            check("stock entry " + std::to_string(entry) + " (" + kernel::loadString(10 * entry + 1) + ")",
+                  {"entry"}, entry);
         for (const auto& notice : notices) check("the notice " + notice[0], notice, -1);
     }
 }
