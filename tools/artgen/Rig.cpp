@@ -466,9 +466,9 @@ void addHopper(std::vector<Item>& items, const View& v, const Hopper& h) {
             cairo_fill(cr);
         };
         setRgb(cr, 40, 0, 0);
-        mouth(0.14, 0.4);
+        mouth(0.12, 0.46);
         setRgb(cr, 250, 245, 232);
-        mouth(0.17, 0.24);
+        mouth(0.15, 0.25);
     }});
 }
 
