@@ -4,9 +4,14 @@
 
 #include "scenery/PropDrawing.h"
 
+#include "Assets.h"
+#include "platform/core/Png.h"
+#include "platform/kernel/StringResources.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 
 namespace jk::scenery {
 namespace {
@@ -171,6 +176,81 @@ TEST(PropDrawing, InscriptionInBlackWhereEachStoneCarriesIt) {
         EXPECT_GE(ink.top, c.within.top);
         EXPECT_LE(ink.right, c.within.right);
         EXPECT_LE(ink.bottom, c.within.bottom);
+    }
+}
+
+// Where a drawn inscription left ink outside the stone's own shape: every pixel that the
+// text darkened on a white ground and that the stone's mask does not cover in black.
+struct Overflow {
+    int pixels = 0;
+    core::Bitmap picture;  // the mask in grey, the ink in red where it runs off
+};
+
+// Room around the stone drawn at (kAt, kAt), and to its right for a line that runs off it.
+constexpr int kAt = 20;
+
+Overflow inkOffTheStone(FakeSaverWindow& w, std::int16_t kind, const core::Bitmap& mask,
+                        const std::array<std::string, 4>& notice, int stockEntry) {
+    auto& s = w.state();
+    s.BackdropBitmap.fill(W);
+    onlyProp(s, kind, kAt, kAt);
+    s.ShowDeathNotice = stockEntry < 0;
+    s.DeathFirstName = notice[0];
+    s.DeathSurname = notice[1];
+    s.DeathBorn = notice[2];
+    s.DeathDied = notice[3];
+    w.rnd.expect(3, 1);
+    w.rnd.expect(19, stockEntry < 0 ? 0 : stockEntry);
+    if (stockEntry < 0) w.rnd.expect(4, 0);
+    subDrawProps(w);
+
+    Overflow out;
+    out.picture = core::Bitmap(s.BackdropBitmap.width(), s.BackdropBitmap.height());
+    for (int y = 0; y < out.picture.height(); ++y)
+        for (int x = 0; x < out.picture.width(); ++x) {
+            const int mx = x - kAt, my = y - kAt;
+            const bool onStone = mx >= 0 && my >= 0 && mx < mask.width() && my < mask.height() &&
+                                 mask.at(mx, my) == B;
+            const bool ink = s.BackdropBitmap.at(x, y) != W;
+            out.picture.at(x, y) = ink ? (onStone ? B : R) : (onStone ? 0xA0A0A0 : W);
+            if (ink && !onStone) ++out.pixels;
+        }
+    return out;
+}
+
+// The stones are drawn for Arial's widths. Each kind carries every stock entry, and personal
+// notices of ten characters (the most the setup dialog takes) in wide letters in every box.
+TEST(PropDrawing, EveryInscriptionLiesWhollyOnItsStone) {
+    core::FontLibrary fonts;
+    const std::string face = fonts.facePath(core::FontDescription{"Arial", 12, 400, 120});
+    if (face.find("LiberationSans") == std::string::npos && face.find("Arial") == std::string::npos)
+        GTEST_SKIP() << "no face with Arial's widths (fonts-liberation2), found '" << face << "'";
+
+    const std::array<std::string, 4> notices[] = {
+        {"Maximilian", "Montgomery", "31.12.1899", "29.02.2000"},
+        {"Wilhelmina", "Washington", "Born: 1931", "Died: 2025"},
+        {"Christophe", "Abernathey", "1 May 1900", "9 Nov 1999"},
+    };
+    for (const std::int16_t kind : {18, 19, 20}) {
+        const std::string maskName = "imgLogoMask" + std::to_string(kind);
+        const auto mask = core::loadPng(assets::find(maskName));
+        ASSERT_TRUE(mask.has_value()) << maskName;
+        FakeSaverWindow w(mask->width() + 2 * kAt + 150, mask->height() + 2 * kAt);
+        auto check = [&](const std::string& what, const std::array<std::string, 4>& notice, int entry) {
+            SCOPED_TRACE(maskName + ", " + what);
+            const Overflow o = inkOffTheStone(w, kind, *mask, notice, entry);
+            EXPECT_TRUE(w.rnd.dry());
+            if (o.pixels == 0) return;
+            const auto shot = std::filesystem::current_path() /
+                              ("inscription-" + std::to_string(kind) + "-" + notice[0] +
+                               (entry < 0 ? "" : std::to_string(entry)) + ".png");
+            core::savePng(o.picture, shot);
+            ADD_FAILURE() << o.pixels << " inscription pixels off the stone; see " << shot;
+        };
+        for (int entry = 0; entry < 19; ++entry)
+            check("stock entry " + std::to_string(entry) + " (" + kernel::loadString(10 * entry + 1) + ")",
+                  {"entry"}, entry);
+        for (const auto& notice : notices) check("the notice " + notice[0], notice, -1);
     }
 }
 

@@ -401,6 +401,8 @@ void engrave(cairo_t* cr, double w) {
     cairo_stroke(cr);
 }
 
+// The names run across the steps and climb faster than the steps do, so the steps
+// reach far enough right, and the top step high enough, to carry ten letters.
 void drawStoneCross(cairo_t* cr) {
     cairo_save(cr);
     leanTransform(cr, 0.05, -0.03, 133);
@@ -408,7 +410,7 @@ void drawStoneCross(cairo_t* cr) {
     struct Step {
         double x0, x1, top, front, bottom;
     };
-    const Step steps[] = {{3, 95, 121, 124, 133}, {9, 90, 109, 112, 121}, {16, 84, 96, 99, 109}};
+    const Step steps[] = {{3, 110, 121, 124, 133}, {9, 107, 108, 111, 121}, {16, 104, 93, 96, 108}};
     const double depth = 5;
     for (const Step& s : steps) {
         // Light edges on the steps: the names are written across them.
@@ -420,8 +422,8 @@ void drawStoneCross(cairo_t* cr) {
         cairo_rectangle(cr, s.x0, s.front, s.x1 - s.x0, s.bottom - s.front - 0.5);
         stoneFace(cr, kStone, edge);
     }
-    // The cross with its thickness on the right.
-    const double sx0 = 41, sx1 = 57, top = 5, bottom = 97, ay0 = 25, ay1 = 40, ax0 = 20, ax1 = 78;
+    // The cross with its thickness on the right, standing in the middle of the top step.
+    const double sx0 = 50, sx1 = 66, top = 5, bottom = 94, ay0 = 25, ay1 = 40, ax0 = 29, ax1 = 87;
     polygon(cr, {{sx1, top}, {sx1 + 4, top - 3}, {sx1 + 4, ay0 - 3}, {sx1, ay0}});
     stoneFace(cr, kStoneSide);
     polygon(cr, {{ax1, ay0}, {ax1 + 4, ay0 - 3}, {ax1 + 4, ay1 - 3}, {ax1, ay1}});
@@ -441,14 +443,15 @@ void drawStoneCross(cairo_t* cr) {
     cairo_arc(cr, (sx0 + sx1) / 2, (ay0 + ay1) / 2, 5, 0, 2 * kPi);
     engrave(cr, 1.0);
     cairo_restore(cr);
-    speckle(cr, 18, 100, 96, 90);
-    moss(cr, 180, 4, 60, 132);
+    speckle(cr, 18, 118, 96, 100);
+    moss(cr, 180, 4, 72, 132);
 }
 
+// Broad enough that ten letters at the names' places stay on the face.
 void drawHeadstone(cairo_t* cr) {
     cairo_save(cr);
     leanTransform(cr, 0.06, -0.025, 100);
-    const double x0 = 2.5, x1 = 61.5, top = 4.5, shoulder = 24, bottom = 99.5, side = 5;
+    const double x0 = 2.5, x1 = 80.5, top = 4.5, shoulder = 24, bottom = 99.5, side = 5;
     // The stone's outline and the groove inside it are the same arch: straight
     // sides from the bottom up to the shoulder, a half ellipse over the top.
     auto arch = [&](double left, double right, double archTop, double archShoulder, double archBottom) {
@@ -486,14 +489,15 @@ void drawHeadstone(cairo_t* cr) {
         engrave(cr, 0.9);
     }
     cairo_restore(cr);
-    speckle(cr, 19, 69, 100, 80);
-    moss(cr, 190, 3, 66, 99);
+    speckle(cr, 19, 88, 100, 100);
+    moss(cr, 190, 3, 84, 99);
 }
 
+// Broad enough that ten letters on each of the four lines stay on the face.
 void drawPiercedSlab(cairo_t* cr) {
     cairo_save(cr);
     leanTransform(cr, 0.05, -0.03, 100);
-    const double x0 = 2.5, x1 = 59.5, top = 4.5, bottom = 99.5, side = 5, corner = 7;
+    const double x0 = 2.5, x1 = 84.5, top = 4.5, bottom = 99.5, side = 5, corner = 7;
     auto slab = [&](double dx, double dy) {
         cairo_move_to(cr, x0 + dx, bottom + dy);
         cairo_line_to(cr, x0 + dx, top + corner + dy);
@@ -503,7 +507,7 @@ void drawPiercedSlab(cairo_t* cr) {
         cairo_close_path(cr);
     };
     // The cross-shaped hole goes right through, showing its inner walls.
-    const double cx = 31, vx0 = cx - 5, vx1 = cx + 5, vy0 = 9, vy1 = 39, hy0 = 16, hy1 = 25, hx0 = cx - 15, hx1 = cx + 15;
+    const double cx = 43.5, vx0 = cx - 5, vx1 = cx + 5, vy0 = 9, vy1 = 39, hy0 = 16, hy1 = 25, hx0 = cx - 15, hx1 = cx + 15;
     auto hole = [&](double dx, double dy) {
         cairo_move_to(cr, vx0 + dx, vy0 + dy);
         cairo_line_to(cr, vx1 + dx, vy0 + dy);
@@ -544,8 +548,8 @@ void drawPiercedSlab(cairo_t* cr) {
     cairo_stroke(cr);
     cairo_restore(cr);
     cairo_save(cr);
-    speckle(cr, 20, 66, 100, 80);
-    moss(cr, 200, 3, 62, 99);
+    speckle(cr, 20, 92, 100, 100);
+    moss(cr, 200, 3, 88, 99);
     cairo_restore(cr);
 }
 
@@ -600,9 +604,11 @@ std::vector<Art> drawProps() {
     add(13, 42, 50, drawOrangeFlowers);
     add(14, 50, 62, drawYellowFlowers);
 
-    for (auto [kind, w, h, draw, p] : {std::tuple{18, 100, 133, &drawStoneCross, &pal},
-                                       std::tuple{19, 69, 100, &drawHeadstone, &Palette::headstone()},
-                                       std::tuple{20, 66, 100, &drawPiercedSlab, &pal}}) {
+    // The inscriptions' places and font are fixed, so the stones are as wide as ten
+    // letters need; they grow to the right, keeping their corner and their foot.
+    for (auto [kind, w, h, draw, p] : {std::tuple{18, 118, 133, &drawStoneCross, &pal},
+                                       std::tuple{19, 88, 100, &drawHeadstone, &Palette::headstone()},
+                                       std::tuple{20, 92, 100, &drawPiercedSlab, &pal}}) {
         Sprite s = stoneSprite(w, h, draw, *p);
         out.push_back(single("imgLogo" + std::to_string(kind), s.view));
         out.push_back(single("imgLogoMask" + std::to_string(kind), s.mask));

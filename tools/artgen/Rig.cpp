@@ -417,40 +417,58 @@ void addHopper(std::vector<Item>& items, const View& v, const Hopper& h) {
         cairo_fill(cr);
         cairo_pattern_destroy(g);
 
-        // Face: two eyes and a wide grin, painted on the front of the ball.
+        // Face: two eyes and a wide grin, painted on the front of the ball. They are set
+        // wide, far enough round the ball that from the side the near eye faces the viewer
+        // and the grin reaches back to its corner: the side view shows an eye over a smile,
+        // not a sliver on the ball's edge.
         auto visible = [&](double lat, double lon) { return facing(v, normal(lat, lon)); };
         for (double sz : {-1.0, 1.0}) {
-            double lat = 0.3, lon = 0.36 * sz;
+            double lat = 0.34, lon = 0.52 * sz;
             double f = visible(lat, lon);
             if (f <= 0.05)
                 continue;
             P2 e = v.project(surface(lat, lon));
-            double a = R * 0.13 * s;
-            setRgb(cr, 250, 245, 235);
-            ellipsePath(cr, e, a * 1.25 * std::max(0.3, f), a * 1.35);
+            // The pupil looks ahead: toward the screen side the ball's front turns to.
+            double look = std::cos(v.yaw);
+            double a = R * 0.15 * s;
+            double w = a * std::max(0.35, f);
+            setRgb(cr, 60, 0, 4);
+            ellipsePath(cr, e, w + std::max(0.6, 0.5 * s), a * 1.3 + std::max(0.6, 0.5 * s));
+            cairo_fill(cr);
+            setRgb(cr, 252, 248, 240);
+            ellipsePath(cr, e, w, a * 1.3);
             cairo_fill(cr);
             setRgb(cr, 20, 0, 0);
-            ellipsePath(cr, {e.x + a * 0.15 * f, e.y + a * 0.15}, a * 0.7 * std::max(0.3, f), a * 0.85);
+            ellipsePath(cr, {e.x + w * 0.35 * look, e.y + a * 0.15}, w * 0.6, a * 0.75);
             cairo_fill(cr);
         }
-        std::vector<P2> grin;
-        bool drawing = false;
-        setRgb(cr, 40, 0, 0);
-        cairo_set_line_width(cr, std::max(0.8, R * 0.07 * s));
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        for (int i = 0; i <= 20; ++i) {
-            double lon = -0.62 + 1.24 * i / 20.0;
-            double lat = -0.1 - 0.24 * std::cos(lon * 2.2);
-            bool vis = visible(lat, lon) > 0.05;
-            P2 q = v.project(surface(lat, lon));
-            if (vis && !drawing)
-                cairo_move_to(cr, q.x, q.y);
-            else if (vis)
+        // The grin is an open mouth, a dark crescent with a row of teeth under its upper
+        // lip: a shape with area, which still reads where the ball's curve squeezes it.
+        auto mouth = [&](double upper, double lower) {
+            std::vector<P2> top, bottom;
+            for (int i = 0; i <= 30; ++i) {
+                double lon = -0.95 + 1.9 * i / 30.0;
+                double curve = std::cos(lon * 1.55);
+                double latTop = -0.08 - upper * curve, latBottom = -0.08 - lower * curve;
+                if (visible((latTop + latBottom) / 2, lon) <= 0.05)
+                    continue;
+                top.push_back(v.project(surface(latTop, lon)));
+                bottom.push_back(v.project(surface(latBottom, lon)));
+            }
+            if (top.empty())
+                return;
+            cairo_move_to(cr, top[0].x, top[0].y);
+            for (const P2& q : top)
                 cairo_line_to(cr, q.x, q.y);
-            drawing = vis;
-        }
-        cairo_stroke(cr);
-        (void)grin;
+            for (auto it = bottom.rbegin(); it != bottom.rend(); ++it)
+                cairo_line_to(cr, it->x, it->y);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+        };
+        setRgb(cr, 40, 0, 0);
+        mouth(0.12, 0.46);
+        setRgb(cr, 250, 245, 232);
+        mouth(0.15, 0.25);
     }});
 }
 

@@ -33,6 +33,30 @@ cairo_surface_t* surfaceOf(const Picture& view, const Picture* mask = nullptr, R
     return s;
 }
 
+// A daemon's small preview shows each scene pixel as part of a box mean: the picture
+// (on black, as a view is) reduced so, each shown pixel the mean of a k × k box.
+cairo_surface_t* reducedSurfaceOf(const Picture& view, int k) {
+    const int w = view.width / k, h = view.height / k;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int r = 0, g = 0, b = 0;
+            for (int j = 0; j < k; ++j)
+                for (int i = 0; i < k; ++i) {
+                    Rgb c = view.rgb(x * k + i, y * k + j);
+                    r += c.r, g += c.g, b += c.b;
+                }
+            const int n = k * k;
+            *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) =
+                std::uint32_t((r + n / 2) / n) << 16 | std::uint32_t((g + n / 2) / n) << 8 | std::uint32_t((b + n / 2) / n);
+        }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
 void paint(cairo_t* cr, cairo_surface_t* s, double x, double y, double scale, int sx = 0, int sw = -1) {
     int w = sw < 0 ? cairo_image_surface_get_width(s) : sw;
     int h = cairo_image_surface_get_height(s);
@@ -55,17 +79,17 @@ void label(cairo_t* cr, double x, double y, const std::string& text, double size
     cairo_show_text(cr, text.c_str());
 }
 
-// The inscription as the saver writes it: 12-pixel sans, climbing 12 degrees.
+// The inscription as the saver writes it: Liberation Sans in a 12-pixel character cell
+// (an em of 12 · 2048 / 2288 pixels, the ascent 10), climbing 12 degrees from the cell's
+// top-left corner.
 void inscription(cairo_t* cr, double x, double y, const char* text) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rotate(cr, -12 * std::numbers::pi / 180);
     cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 12);
-    cairo_font_extents_t fe;
-    cairo_font_extents(cr, &fe);
+    cairo_set_font_size(cr, 12.0 * 2048 / 2288);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, 0, fe.ascent);
+    cairo_move_to(cr, 0, 10);
     cairo_show_text(cr, text);
     cairo_restore(cr);
 }
@@ -157,8 +181,27 @@ int layout(cairo_t* cr, const std::vector<Art>& art, int width) {
             if (const Art* m = find(art, maskName(n)))
                 box(*a, 1.0, &m->picture, {112, 128, 150}, a->name + " composed"), f.newline();
 
+    // The preview's size: about a quarter of the screen each way.
     if (cr)
-        heading(cr, f, "Props: view, mask, and composed on a grass-green ground with a sample inscription");
+        heading(cr, f, "Strips at a preview's size (each pixel the mean of a 4 x 4 box), at 1x and enlarged 4x");
+    for (const char* n : {"imgView2", "imgView6", "imgView9"})
+        if (const Art* a = find(art, n)) {
+            constexpr int k = 4;
+            const int w = a->picture.width / k, h = a->picture.height / k;
+            for (double scale : {1.0, 4.0}) {
+                auto [x, y] = f.place(std::max(int(w * scale), 90), int(h * scale) + kLabel + 4);
+                if (!cr)
+                    continue;
+                label(cr, x, y, a->name + (scale == 1.0 ? " reduced" : " reduced, enlarged"));
+                cairo_surface_t* s = reducedSurfaceOf(a->picture, k);
+                paint(cr, s, x, y + kLabel, scale);
+                cairo_surface_destroy(s);
+            }
+            f.newline();
+        }
+
+    if (cr)
+        heading(cr, f, "Props: view, mask, and composed on a grass-green ground with the longest inscription");
     std::vector<const Art*> props;
     for (const Art& a : art)
         if (a.name.rfind("imgLogo", 0) == 0 && a.name.rfind("imgLogoMask", 0) != 0)
@@ -177,19 +220,20 @@ int layout(cairo_t* cr, const std::vector<Art>& art, int width) {
                 cairo_save(cr);
                 cairo_translate(cr, x, y);
                 cairo_scale(cr, 2, 2);
+                // The longest case: a personal notice of ten characters a line.
                 if (kind == 19) {
-                    inscription(cr, 12, 24, "Born 1901");
-                    inscription(cr, 18, 35, "Died 1966");
-                    inscription(cr, 25, 65, "Barry");
-                    inscription(cr, 18, 78, "Dedd");
+                    inscription(cr, 12, 24, "31.12.1899");
+                    inscription(cr, 18, 35, "29.02.2000");
+                    inscription(cr, 25, 65, "Maximilian");
+                    inscription(cr, 18, 78, "Montgomery");
                 } else if (kind == 18) {
-                    inscription(cr, 46, 102, "Ivor");
-                    inscription(cr, 48, 117, "Femur");
+                    inscription(cr, 46, 102, "Maximilian");
+                    inscription(cr, 48, 117, "Montgomery");
                 } else if (kind == 20) {
-                    inscription(cr, 20, 46, "Rick");
-                    inscription(cr, 22, 56, "Ettey");
-                    inscription(cr, 25, 68, "Born 1910");
-                    inscription(cr, 22, 82, "Died 1977");
+                    inscription(cr, 20, 46, "Maximilian");
+                    inscription(cr, 22, 56, "Montgomery");
+                    inscription(cr, 25, 68, "31.12.1899");
+                    inscription(cr, 22, 82, "29.02.2000");
                 }
                 cairo_restore(cr);
             }

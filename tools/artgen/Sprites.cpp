@@ -143,10 +143,15 @@ Pose jogPose(double phase, const Dimensions& d) {
     p.head = p.chest + V3{2.6, d.neck + d.skull * 0.95, 0} + V3{0, 0.4 * std::cos(2 * phi), 0};
     p.headPitch = -0.05;
     p.jaw = 0.35 + 0.2 * std::sin(2 * phi);
+    // Each arm swings against the leg of its side: back past the hip while that leg
+    // reaches forward, forward to the chest while it pushes off behind. The elbow opens
+    // as the arm swings back and closes as it comes forward, so the hand travels from
+    // behind the hip to in front of the chest and the swing reads at a glance.
     for (int s = 0; s < 2; ++s) {
         double ph = phi + s * kPi;
-        double arm = -0.85 * std::sin(ph) - 0.1;
-        double elbow = 1.55 + 0.3 * std::sin(ph);
+        double swing = -std::sin(ph);
+        double arm = -0.15 + 0.9 * swing;
+        double elbow = 1.35 + 0.3 * swing;
         p.shoulder[s] = p.chest + V3{-0.5, -2.2, sideSign[s] * d.shoulderHalf};
         p.elbow[s] = p.shoulder[s] + dir(arm) * d.upperArm;
         V3 fore = dir(arm + elbow);
