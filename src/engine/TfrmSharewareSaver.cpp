@@ -208,6 +208,15 @@ void TfrmSharewareSaver::giveSettings(SceneState& s, bool primary) const {
     assignShort(s.DeathDied, settings.DeathNotice4, settings::kSaverTextLength);
 }
 
+void TfrmSharewareSaver::blank(const SaverScene& scene) {
+    // What a scene showed where no scene may show any more must not stay frozen there.
+    const core::Rect& area = scene.layout().area;
+    if (area.empty() || scene.state().FrameBitmap.empty()) return;
+    core::Bitmap black(area.w, area.h);
+    black.fill(core::kBlack);
+    present(black, area.x, area.y);
+}
+
 void TfrmSharewareSaver::arrangeScenes() {
     const std::vector<SceneLayout> layouts = layoutsFor({ui::Form::clientWidth(), ui::Form::clientHeight()});
     std::vector<std::unique_ptr<SaverScene>> old = std::move(m_scenes);
@@ -231,6 +240,7 @@ void TfrmSharewareSaver::arrangeScenes() {
         if (!scenes[i]) scenes[i] = newScene();
         SaverScene& scene = *scenes[i];
         SceneState& s = scene.state();
+        blank(scene);
         // A scene that leaves brick play keeps its bricks, as the scene change would.
         if (s.BrickPlayMode && s.SaveBricks) scenery::subWriteBrickFile(scene);
         if (s.BrickPlayMode && !layouts[i].primary) {
@@ -242,6 +252,7 @@ void TfrmSharewareSaver::arrangeScenes() {
     }
     for (auto& scene : old) {
         if (!scene) continue;
+        blank(*scene);
         SceneState& s = scene->state();
         if (s.BrickPlayMode && s.SaveBricks) scenery::subWriteBrickFile(*scene);
         if (s.BrickPlayMode && scene->layout().primary) while (application().showCursor(false) >= 0) {}

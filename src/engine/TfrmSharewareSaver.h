@@ -113,6 +113,8 @@ private:
     /// the same goes on, one placed anew starts a new scene on the next tick, the scenes
     /// of monitors that went are dropped (their bricks kept first).
     void arrangeScenes();
+    /// Blackens the scene's part of the window, before it moves or goes.
+    void blank(const SaverScene& scene);
     /// A scene that starts afresh: first values, this run's settings, no bitmaps yet.
     std::unique_ptr<SaverScene> newScene();
     /// Ends the program at once with exit code 1; the shutdown still runs.

@@ -247,6 +247,22 @@ TEST_F(SaverPlacementTest, MonitorsThatComeGoOrChangeTheirModeGainLoseOrRemakeTh
     EXPECT_EQ(primary.TickCount, 8);
     EXPECT_EQ(window->shown.width(), 1920);
     EXPECT_EQ(window->shown, primary.FrameBitmap);
+
+    // One that goes from within the bounds (the window keeps its size) leaves black.
+    host.setMonitors({{0, 0, 1920, 1080}, {1920, 0, 1280, 720}, {0, 1080, 3200, 720}});
+    tick(host, app, 3);
+    host.setMonitors({{0, 0, 1920, 1080}, {0, 1080, 3200, 720}});
+    tick(host, app, 2);
+    ASSERT_EQ(saver.sceneCount(), 2u);
+    ASSERT_EQ(window->shown.width(), 3200);
+    const auto lit = [&](const core::Rect& r) {
+        int n = 0;
+        for (int y = r.y; y < r.bottom(); ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) n += window->shown.at(x, y) != core::kBlack;
+        return n;
+    };
+    EXPECT_EQ(lit({1920, 0, 1280, 1080}), 0) << "the gone monitor's scene stayed";
+    EXPECT_GT(lit({0, 1080, 3200, 720}), 1000);
 }
 
 TEST_F(SaverPlacementTest, InputOnAnyMonitorEndsTheWholeSaverAndBrickPlayIsThePrimarysAlone) {

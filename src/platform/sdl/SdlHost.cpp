@@ -3,6 +3,7 @@
 #include "platform/core/Bitmap.h"
 #include "platform/kernel/Stderr.h"
 #include "platform/sdl/DisplayChoice.h"
+#include "platform/sdl/MonitorWatch.h"
 #include "platform/sdl/WaylandSession.h"
 #include "platform/sdl/X11Session.h"
 #include "platform/ui/Cursor.h"
@@ -220,6 +221,10 @@ struct SdlHost::Impl {
     SDL_Window* createCovering(const ui::WindowSpec& spec);
     std::optional<HostEvent> displayEvent(const SDL_Event& e);
     void retryGrab();
+    // The monitors as last seen; the covering windows follow them when they change.
+    MonitorWatch monitorWatch;
+    /// MonitorsChanged when the list differs from the last one seen.
+    std::optional<HostEvent> monitorsChanged(const SdlHost& host);
     /// A picture went to the window: shown, when the window is (someone else's window
     /// is its owner's to map, and counts as shown).
     void noteShown(SDL_Window* w) {
@@ -391,6 +396,7 @@ std::optional<HostEvent> SdlHost::pollEvent() {
         return HostEvent::of(HostEvent::Type::DisplayLost);
     }
     m_impl->retryGrab();
+    if (auto changed = m_impl->monitorsChanged(*this)) return changed;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         // The connection may break while SDL reads it; what it read then means nothing.
@@ -667,6 +673,8 @@ SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
     SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), r.x, r.y, r.w, r.h, flags);
     SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
     if (w) covering.insert(SDL_GetWindowID(w));
+    std::vector<core::Rect> listed = x11::listedMonitors();
+    monitorWatch.start(listed.empty() ? monitors() : std::move(listed), SDL_GetTicks64());
     return w;
 }
 
@@ -703,6 +711,9 @@ std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
             kernel::sayLine("lost the connection to the display");
         }
         break;
+    case SDL_DISPLAYEVENT:
+        monitorWatch.lookSoon();
+        break;
     case SDL_SYSWMEVENT:
         if (foreign && !foreignGoneReported && e.syswm.msg && x11::isDestroyNotify(*e.syswm.msg, foreignXid))
             return gone();
@@ -721,6 +732,22 @@ std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
     default: break;
     }
     return std::nullopt;
+}
+
+std::optional<HostEvent> SdlHost::Impl::monitorsChanged(const SdlHost& host) {
+    if (covering.empty() || lost()) return std::nullopt;
+    if (!monitorWatch.changed(SDL_GetTicks64(), [&host] { return host.monitors(); })) return std::nullopt;
+    if (onX11) {
+        // The one window over every monitor takes their new bounds (Resized follows).
+        const core::Rect r = ui::coveringBounds(monitorWatch.last());
+        for (const ui::WindowId id : covering) {
+            if (SDL_Window* w = window(id)) {
+                SDL_SetWindowPosition(w, r.x, r.y);
+                SDL_SetWindowSize(w, r.w, r.h);
+            }
+        }
+    }
+    return HostEvent::of(HostEvent::Type::MonitorsChanged);
 }
 
 void SdlHost::Impl::retryGrab() {

@@ -33,10 +33,12 @@ std::vector<core::Rect> monitorAreas(const std::vector<core::Rect>& monitors, in
         if (m.empty()) continue;
         const core::Rect area = core::intersection({m.x - bounds.x, m.y - bounds.y, m.w, m.h}, window);
         if (area.empty()) continue;
-        const bool mirrored = std::any_of(areas.begin(), areas.end(), [&](const core::Rect& earlier) {
-            return core::intersection(area, earlier) == area;
-        });
-        if (!mirrored) areas.push_back(area);
+        // Two scenes must not draw over each other: a mirror, or a monitor that a desktop
+        // lists over others (Xvfb's whole screen beside the ones defined on it), shows
+        // what the earlier ones show.
+        const bool shared = std::any_of(areas.begin(), areas.end(),
+                                        [&](const core::Rect& earlier) { return core::overlaps(area, earlier); });
+        if (!shared) areas.push_back(area);
     }
     return areas;
 }

@@ -29,7 +29,7 @@ int pixelScaleOn(int monitorHeight, int chosen);
 
 /// Each monitor's part of a window that covers the monitors' bounds, in the window's
 /// client coordinates and cut to its width × height; the primary first. A monitor that
-/// lies wholly inside an earlier one (a mirror) or off the window gets none.
+/// overlaps an earlier one (a mirror) or lies off the window gets none.
 std::vector<core::Rect> monitorAreas(const std::vector<core::Rect>& monitors, int width, int height);
 
 /// A width × height window centred in area (its top-left corner).
