@@ -23,6 +23,12 @@ public:
     }
     /// Asks for the next look at once (SDL reported a display event).
     void lookSoon() { m_dueMs = 0; }
+    /// Whether a look is due; when it is, the next one is due a period later.
+    bool due(std::uint64_t nowMs) {
+        if (nowMs < m_dueMs) return false;
+        m_dueMs = nowMs + kPeriodMs;
+        return true;
+    }
     /// When a look is due, asks list() and says whether it differs from the last one
     /// (which it then becomes). An empty answer (the display cannot tell) changes nothing.
     bool changed(std::uint64_t nowMs, const std::function<std::vector<core::Rect>()>& list) {
