@@ -341,14 +341,27 @@ void TfrmSharewareSaver::FormMouseWheel(int, int x, int y) {
     FormMouseDown(ui::MouseButton::Wheel, x, y);
 }
 
+core::Point TfrmSharewareSaver::handAt(int x, int y) const {
+    // A brick carried onto another monitor stays at the primary's edge, where it can be
+    // seen and picked again, rather than landing on no scene's bricks.
+    const SaverScene& p = primary();
+    core::Point at{p.sceneX(x), p.sceneY(y)};
+    const core::Bitmap& frame = p.state().FrameBitmap;
+    if (p.state().BrickPlayMode && m_scenes.size() > 1 && !frame.empty()) {
+        at.x = std::clamp(at.x, 0, frame.width() - 1);
+        at.y = std::clamp(at.y, 0, frame.height() - 1);
+    }
+    return at;
+}
+
 void TfrmSharewareSaver::FormMouseMove(int x, int y) {
-    SaverScene& p = primary();
-    if (saverMouseMove(p, wrap16(p.sceneX(x)), wrap16(p.sceneY(y)))) endSaver();
+    const core::Point at = handAt(x, y);
+    if (saverMouseMove(primary(), wrap16(at.x), wrap16(at.y))) endSaver();
 }
 
 void TfrmSharewareSaver::FormMouseUp(ui::MouseButton button, int x, int y) {
-    SaverScene& p = primary();
-    if (saverMouseUp(p, engineButton(button), wrap16(p.sceneX(x)), wrap16(p.sceneY(y)))) endSaver();
+    const core::Point at = handAt(x, y);
+    if (saverMouseUp(primary(), engineButton(button), wrap16(at.x), wrap16(at.y))) endSaver();
 }
 
 } // namespace jk::engine

@@ -117,6 +117,9 @@ private:
     void blank(const SaverScene& scene);
     /// A scene that starts afresh: first values, this run's settings, no bitmaps yet.
     std::unique_ptr<SaverScene> newScene();
+    /// The pointer's place in the primary scene, for a move or a release; kept on that
+    /// scene while it plays with the bricks over several monitors.
+    core::Point handAt(int x, int y) const;
     /// Ends the program at once with exit code 1; the shutdown still runs.
     void endSaver();
 

@@ -10,6 +10,7 @@
 #include "platform/core/Random.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/ui/Application.h"
+#include "scenery/BrickPlay.h"
 #include "shell/Startup.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +299,18 @@ TEST_F(SaverPlacementTest, InputOnAnyMonitorEndsTheWholeSaverAndBrickPlayIsThePr
         host.mouseUp(saver.window(), MouseButton::Left, 2500, 900);
         tick(host, app, 1);
         ASSERT_FALSE(app.ending());
+        // A brick carried onto the other monitor lands at the primary's edge.
+        const SceneState& s = saver.state();
+        const int px = s.PropX[20] + 10, py = s.PropY[20] + 10;
+        ASSERT_NE(scenery::subFindBrick(s, static_cast<std::int16_t>(px), static_cast<std::int16_t>(py)), -1);
+        host.mouseDown(saver.window(), MouseButton::Left, px, py);
+        host.mouseMove(saver.window(), 2500, 900);
+        host.mouseUp(saver.window(), MouseButton::Left, 2500, 900);
+        tick(host, app, 1);
+        EXPECT_LE(s.PropX[48], 1280) << "the brick went off the primary monitor";
+        EXPECT_GE(s.PropX[48], 1280 - 50);
+        EXPECT_LE(s.PropY[48], 720);
+        EXPECT_GE(s.PropY[48], 720 - 50);
         // Once the scene changes away from the bricks, any input ends it all.
         saver.state().TickCount = saver.state().SceneTicks;
         saver.state().BounceLetters = "C";

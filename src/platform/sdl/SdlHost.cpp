@@ -750,7 +750,11 @@ SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
     // only, so the window is made at the monitors' bounds and left to no window manager
     // (override-redirect, as savers' windows are): it lies over panels and docks, and
     // it takes the keyboard and pointer itself when shown.
-    core::Rect r = ui::coveringBounds(monitors());
+    // RandR's list, as monitors() gives it to the layers above, which lay the scenes out
+    // over these bounds.
+    std::vector<core::Rect> listed = x11::listedMonitors();
+    if (listed.empty()) listed = monitors();
+    core::Rect r = ui::coveringBounds(listed);
     if (r.empty()) r = {0, 0, 640, 480};
     const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                          SDL_WINDOW_SKIP_TASKBAR;
@@ -758,8 +762,7 @@ SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
     SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), r.x, r.y, r.w, r.h, flags);
     SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
     if (w) covering.insert(SDL_GetWindowID(w));
-    std::vector<core::Rect> listed = x11::listedMonitors();
-    monitorWatch.start(listed.empty() ? monitors() : std::move(listed), SDL_GetTicks64());
+    monitorWatch.start(std::move(listed), SDL_GetTicks64());
     return w;
 }
 
