@@ -120,7 +120,8 @@ core::BitmapView SaverScene::frameTarget() {
     // Composing into the window's own pixels saves copying the changed parts once more to
     // show them; the frame bitmap then keeps only its size. Those pixels hold the frame
     // shown last for as long as the window keeps its surface.
-    const core::BitmapView window = m_saver.drawTarget(m_layout.area.x + s.FrameLeft, m_layout.area.y + s.FrameTop,
+    const core::Rect& area = m_layout.area;
+    const core::BitmapView window = m_saver.drawTarget(area.x + s.FrameLeft, area.y + s.FrameTop,
                                                        s.FrameBitmap.width(), s.FrameBitmap.height());
     m_frameInWindow = !window.empty();
     return m_frameInWindow ? window : s.FrameBitmap.view();

@@ -144,7 +144,8 @@ std::vector<SceneLayout> TfrmSharewareSaver::layoutsFor(ui::Size window) const {
     }
     // Over the monitors' bounds, each monitor a whole scene at its own pixel size; a host
     // that cannot tell its monitors gets one scene over the window.
-    std::vector<core::Rect> areas = ui::monitorAreas(application().host().monitors(), window.width, window.height);
+    std::vector<core::Rect> areas =
+        ui::monitorAreas(application().host().monitors(), window.width, window.height);
     if (areas.empty()) areas.push_back(whole);
     std::vector<SceneLayout> layouts;
     for (const core::Rect& area : areas) {

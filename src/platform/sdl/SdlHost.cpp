@@ -329,7 +329,8 @@ ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
             return 0;
         }
         if (spec.icon)
-            for (const auto& part : m_impl->outputs->parts()) setWindowIcon(part.window, *spec.icon, spec.iconMask);
+            for (const auto& part : m_impl->outputs->parts())
+                setWindowIcon(part.window, *spec.icon, spec.iconMask);
         m_impl->covering.insert(wayland::OutputWindows::kId);
         m_impl->monitorWatch.start(m_impl->monitors(), SDL_GetTicks64());
         return wayland::OutputWindows::kId;

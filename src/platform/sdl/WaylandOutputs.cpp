@@ -95,7 +95,8 @@ std::vector<ui::WindowId> OutputWindows::follow(bool& changed) {
     }
     for (int i = 0; i < static_cast<int>(names.size()); ++i) {
         const std::string& name = names[static_cast<std::size_t>(i)];
-        if (std::any_of(m_parts.begin(), m_parts.end(), [&](const Part& p) { return p.output == name; })) continue;
+        const auto ours = [&](const Part& p) { return p.output == name; };
+        if (std::any_of(m_parts.begin(), m_parts.end(), ours)) continue;
         Part p = make(i);
         if (!p.window) continue;
         if (m_visible) SDL_ShowWindow(p.window);
