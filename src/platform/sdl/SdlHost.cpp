@@ -373,6 +373,10 @@ void SdlHost::destroyWindow(ui::WindowId window) {
         return;
     }
     m_impl->forget(window);
+    // SDL waits on X for the window's unmapping, and on a connection whose server has
+    // just gone that wait never ends: a round trip first tells (a lost connection then
+    // leaves the window to the exit).
+    if (m_impl->onX11 && !x11::serverAnswers()) return;
     if (SDL_Window* w = m_impl->window(window)) SDL_DestroyWindow(w);
 }
 
