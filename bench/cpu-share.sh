@@ -13,11 +13,15 @@
 # preview, made by the build's tests/support/daemon_window) on each screen, while BASE
 # runs standalone over the whole screen as ever: a preview's share against a screen's.
 #
-# Usage: bench/cpu-share.sh [-s seconds] [-w warm-up] [-p pairs] [-g WxH]... [-k WxH] NEW BASE
+# With -m N, each screen is N RandR monitors of equal width side by side (xrandr
+# --setmonitor), each showing a scene of its own: -g 3840x1080 -m 2 is two 1080p monitors.
+#
+# Usage: bench/cpu-share.sh [-s seconds] [-w warm-up] [-p pairs] [-g WxH]... [-k WxH] [-m N] NEW BASE
 #   NEW, BASE  the two saver binaries (e.g. build/rel/jangleshanks and a baseline's)
 #   -s  measured seconds per run (10)    -w  warm-up seconds before it (4)
 #   -p  pairs per screen size (3)        -g  screen size, repeatable (1920x1080 3840x2160)
 #   -k  NEW in a daemon's window of this size (300x170 is XScreenSaver's preview)
+#   -m  monitors side by side on each screen (1)
 set -euo pipefail
 
 seconds=10
@@ -25,14 +29,16 @@ warmup=4
 pairs=3
 sizes=()
 hackWindow=""
-usage="usage: $0 [-s seconds] [-w warm-up] [-p pairs] [-g WxH]... [-k WxH] NEW BASE"
-while getopts "s:w:p:g:k:" opt; do
+monitors=1
+usage="usage: $0 [-s seconds] [-w warm-up] [-p pairs] [-g WxH]... [-k WxH] [-m N] NEW BASE"
+while getopts "s:w:p:g:k:m:" opt; do
     case $opt in
     s) seconds=$OPTARG ;;
     w) warmup=$OPTARG ;;
     p) pairs=$OPTARG ;;
     g) sizes+=("$OPTARG") ;;
     k) hackWindow=$OPTARG ;;
+    m) monitors=$OPTARG ;;
     *) echo "$usage" >&2; exit 2 ;;
     esac
 done
@@ -90,9 +96,19 @@ fi
 measure() {
     local label=$1 size=$2 display
     display=$(freeDisplay)
-    Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    # -noreset keeps the monitors defined below once xrandr leaves.
+    Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     xpid=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+    if [ "$monitors" -gt 1 ]; then
+        # The first takes the screen's one output, so that no monitor of the whole screen
+        # is listed beside them.
+        local w=$((${size%x*} / monitors)) h=${size#*x} m output
+        for m in $(seq 0 $((monitors - 1))); do
+            output=none; [ "$m" -eq 0 ] && output=screen
+            DISPLAY=":$display" xrandr --setmonitor "m$m" "$w/300x$h/170+$((m * w))+0" "$output" >/dev/null
+        done
+    fi
     mkdir -p "$scratch/$label"
     local args=()
     if [ "$label" = new ] && [ -n "$hackWindow" ]; then
@@ -127,6 +143,7 @@ measure() {
 }
 
 [ -z "$hackWindow" ] || echo "new: a daemon's $hackWindow window on each screen; base: the whole screen"
+[ "$monitors" -eq 1 ] || echo "each screen: $monitors monitors side by side"
 echo "size       build  saver%  X%     total%  ticks/s  ms/tick  load(1 5 15)"
 declare -A total perTick
 for size in "${sizes[@]}"; do

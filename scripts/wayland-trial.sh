@@ -7,7 +7,8 @@
 # id, and its close box writes nothing; a window id with no X server and no display
 # at all end with 2 and one line; SDL_VIDEODRIVER=wayland beside a working DISPLAY
 # still shows the saver on X; swayidle starts it; the pointer (a virtual one) wakes it,
-# plays with the bricks and clicks the dialog's buttons; and a lost compositor ends
+# plays with the bricks and clicks the dialog's buttons; every output shows a scene, also
+# one added while the saver runs and one whose mode changes; and a lost compositor ends
 # the saver.
 #   scripts/wayland-trial.sh [build-folder]      (default: build/test, as scripts/test.sh leaves it)
 #   scripts/wayland-trial.sh --as-test <build-folder>
@@ -392,30 +393,44 @@ kill -TERM "$xpid"
 ends "$xpid" "SIGTERM"
 say "SDL_VIDEODRIVER=wayland beside a working DISPLAY: the saver shows on X, nothing on Wayland"
 
-# --- Two outputs: the saver takes the one with the focus ---------------------------------
+# --- Every output a scene of its own -------------------------------------------------------
+# Waits up to $2 tenths of a second until output $1 shows the saver's pictures and none of
+# the desktop (grim's shot of it alone); sets width and height.
+covers() {
+  local output=$1 tries=$2 lit=0 colours=0
+  for _ in $(seq "$tries"); do
+    as_wl grim -o "$output" "$work/shots/$output.png" || fail "grim failed"
+    read -r width height lit colours <<<"$("$probe" "$work/shots/$output.png")"
+    if (( lit * 20 > width * height )) && [[ $("$probe" --desktop "$work/shots/$output.png") -eq 0 ]]; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
 as_wl swaymsg create_output >/dev/null || fail "sway made no second output"
 as_wl swaymsg output HEADLESS-2 resolution 800x600 position 1024 0 >/dev/null
 as_wl swaymsg focus output HEADLESS-2 >/dev/null
 bg_wl "$work/outputs.err" "$saver"
 spid=$!
 pids+=("$spid")
-covered=""
-for _ in $(seq 60); do
-  as_wl grim -o HEADLESS-2 "$work/shots/focused.png" || fail "grim failed"
-  read -r width height lit colours <<<"$("$probe" "$work/shots/focused.png")"
-  if (( lit * 20 > width * height )) && [[ $("$probe" --desktop "$work/shots/focused.png") -eq 0 ]]; then
-    covered=1
-    break
-  fi
-  sleep 0.05
+for output in HEADLESS-1 HEADLESS-2; do
+  covers "$output" 60 || fail "the saver does not cover $output whole (${width}x$height)"
 done
-[[ -n $covered ]] || fail "the saver does not cover the focused output (${width}x$height, $lit lit)"
-as_wl grim -o HEADLESS-1 "$work/shots/unfocused.png" || fail "grim failed"
-read -r _ _ other _ <<<"$("$probe" "$work/shots/unfocused.png")"
-(( other == 0 )) || fail "the saver showed on the output without the focus too"
+say "with two outputs the saver covers both whole (1024x768 and 800x600), no desktop on either"
+# Plugged while it runs, and a new mode: each covered whole within a second.
+as_wl swaymsg create_output >/dev/null || fail "sway made no third output"
+covers HEADLESS-3 10 || fail "an output added while the saver ran was not covered within 1 s"
+as_wl swaymsg output HEADLESS-2 resolution 1280x720 >/dev/null
+sleep 0.2  # the compositor's new mode first shows the desktop around the old picture
+covers HEADLESS-2 10 || fail "an output's new mode was not covered whole within 1 s (${width}x$height)"
+[[ ${width}x$height == 1280x720 ]] || fail "HEADLESS-2 is ${width}x$height, not 1280x720"
+kill -0 "$spid" 2>/dev/null || fail "the outputs' changes ended the saver"
+# (sway 1.7's headless outputs cannot be disabled, "Failed to commit output": the X tests
+# and the test host take a monitor away.)
 kill -TERM "$spid"
 ends "$spid" "SIGTERM"
-say "with two outputs the saver covers the focused one (${width}x$height) whole and leaves the other"
+say "an output added while the saver runs, and another's new mode, are covered whole within 1 s"
 
 # --- A lost compositor ends the saver ------------------------------------------------------
 bg_wl "$work/lost.err" "$saver"

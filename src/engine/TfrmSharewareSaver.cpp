@@ -45,8 +45,6 @@ constexpr std::array<std::string_view, 38> kPictureNames{
     "imgLogoMask18", "imgLogoMask19", "imgLogoMask20",
 };
 
-// Slots 0..24 wait at the right edge with a speed; 25..50 stand still at 0.
-constexpr int kMovingSlots = 25;
 constexpr std::int32_t kSceneBeforeFirstChange = 1;  // the window's Tag
 constexpr std::int16_t kPropCountAtStart = 30;
 constexpr int kExitSaverEnded = 1;
@@ -79,15 +77,9 @@ ui::FormStyle styleFor(const SaverPlacement& placement, const std::string& title
     return style;
 }
 
-core::Bitmap blackBitmap(int width, int height) {
-    core::Bitmap bitmap(width, height);
-    bitmap.fill(core::kBlack);
-    return bitmap;
-}
-
 } // namespace
 
-int defaultScale(int windowHeight) { return ui::defaultPixelScale(windowHeight); }
+int defaultScale(int monitorHeight) { return ui::pixelScaleOn(monitorHeight, 0); }
 
 ui::Size sceneSize(ui::Size window, int scale) {
     const int s = std::max(scale, 1);
@@ -127,6 +119,8 @@ TfrmSharewareSaver::TfrmSharewareSaver(ui::Application& app, SaverPlacement plac
     }
     m_timer1 = &add<ui::Timer>("Timer1", kTickIntervalMs, true);
     m_timer1->onTimer = [this](ui::Timer&) { Timer1Timer(); };
+    // The primary scene is there from the start, so that its state always is.
+    m_scenes.push_back(newScene());
 }
 
 TfrmSharewareSaver::~TfrmSharewareSaver() = default;
@@ -137,96 +131,38 @@ const core::Bitmap* TfrmSharewareSaver::findPicture(std::string_view name) const
     return picture ? &picture->bitmap() : nullptr;
 }
 
-int TfrmSharewareSaver::showCursor(bool show) {
-    // The daemon's pointer is not ours: brick scenes count as ever, but show nothing.
-    if (hackMode()) return m_hackCursorCount += show ? 1 : -1;
-    return application().showCursor(show);
-}
-
-void TfrmSharewareSaver::setCursor(int number) {
-    if (!hackMode()) application().setCursor(number);
-}
-
-core::BitmapView TfrmSharewareSaver::frameTarget() {
-    // Scaled or reduced, the frame is composed in its own bitmap, which keeps the last
-    // one, and each changed part is enlarged or reduced into the window when it is shown.
-    if (m_scale > 1 || m_reduction) {
-        m_frameInWindow = false;
-        return state().FrameBitmap.view();
-    }
-    // Composing into the window's own pixels saves copying the changed parts once more to
-    // show them; the frame bitmap then keeps only its size. Those pixels hold the frame
-    // shown last for as long as the window keeps its surface.
-    SceneState& s = state();
-    const core::BitmapView window =
-        drawTarget(s.FrameLeft, s.FrameTop, s.FrameBitmap.width(), s.FrameBitmap.height());
-    m_frameInWindow = !window.empty();
-    return m_frameInWindow ? window : s.FrameBitmap.view();
-}
-
-void TfrmSharewareSaver::presentFrame(const core::Bitmap& frame, int x, int y,
-                                      std::span<const core::Rect> changed) {
-    if (m_reduction) presentReduced(frame, changed);
-    else if (m_scale > 1) presentEnlarged(frame, x, y, changed, m_scale);
-    else if (m_frameInWindow) presentTarget(x, y, changed);
-    else present(frame, x, y, changed);
-    m_frameInWindow = false;
-}
-
-void TfrmSharewareSaver::presentReduced(const core::Bitmap& frame, std::span<const core::Rect> changed) {
-    // Two changed parts may fall in one shown pixel: their covers are merged first, so that
-    // no pixel is shown twice.
-    const core::Reduction& how = *m_reduction;
-    ChangedRegion shown(how.shownWidth, how.shownHeight);
-    for (const core::Rect& part : changed) shown.add(how.cover(part));
-    presentDrawn(shown.rects(), [&](const core::BitmapView& target, const core::Rect& to) {
-        core::reduce(target, frame, how, to);
-    });
-}
-
-TfrmSharewareSaver::Layout TfrmSharewareSaver::layoutFor(ui::Size window) const {
-    // Only a daemon's small window is a preview: there the scene is a screen's, shown
-    // smaller, rather than the window's few pixels filled with full-size pictures.
+std::vector<SceneLayout> TfrmSharewareSaver::layoutsFor(ui::Size window) const {
+    const core::Rect whole{0, 0, window.width, window.height};
     if (hackMode()) {
+        // Only a daemon's small window is a preview: there the scene is a screen's, shown
+        // smaller, rather than the window's few pixels filled with full-size pictures.
         if (const std::optional<ui::Size> scene = previewSceneSize(window, m_placement.scale))
-            return {1, *scene, core::Reduction{scene->width, scene->height, window.width, window.height}};
+            return {SceneLayout{whole, 1, *scene,
+                                core::Reduction{scene->width, scene->height, window.width, window.height}, true}};
+        const int scale = ui::pixelScaleOn(window.height, m_placement.scale);
+        return {SceneLayout{whole, scale, sceneSize(window, scale), std::nullopt, true}};
     }
-    const int scale = scaleFor(window.height);
-    return {scale, sceneSize(window, scale), std::nullopt};
+    // Over the monitors' bounds, each monitor a whole scene at its own pixel size; a host
+    // that cannot tell its monitors gets one scene over the window.
+    std::vector<core::Rect> areas =
+        ui::monitorAreas(application().host().monitors(), window.width, window.height);
+    if (areas.empty()) areas.push_back(whole);
+    std::vector<SceneLayout> layouts;
+    for (const core::Rect& area : areas) {
+        const int scale = ui::pixelScaleOn(area.h, m_placement.scale);
+        layouts.push_back({area, scale, sceneSize({area.w, area.h}, scale), std::nullopt, layouts.empty()});
+    }
+    return layouts;
 }
 
-int TfrmSharewareSaver::scaleFor(int windowHeight) const {
-    return m_placement.scale > 0 ? m_placement.scale : defaultScale(windowHeight);
-}
-
-namespace {
-
-/// A window coordinate in the scene: times scene / window, rounded down, so that the
-/// pixels left of and above the window map outside it too.
-int toScene(int window, std::int64_t scenePixels, std::int64_t windowPixels) {
-    const std::int64_t n = std::int64_t{window} * scenePixels;
-    const std::int64_t q = n / windowPixels;
-    return static_cast<int>(n % windowPixels < 0 ? q - 1 : q);
-}
-
-} // namespace
-
-int TfrmSharewareSaver::sceneX(int windowX) const {
-    return m_reduction ? toScene(windowX, m_reduction->sceneWidth, m_reduction->shownWidth)
-                       : toScene(windowX, 1, m_scale);
-}
-
-int TfrmSharewareSaver::sceneY(int windowY) const {
-    return m_reduction ? toScene(windowY, m_reduction->sceneHeight, m_reduction->shownHeight)
-                       : toScene(windowY, 1, m_scale);
-}
-
-std::filesystem::path TfrmSharewareSaver::brickFilePath() const {
-    // With no user folder there is nowhere to keep the layout: an empty name means
-    // no file, rather than one in whatever folder the saver was started from.
-    const std::filesystem::path folder = kernel::userFolder();
-    if (folder.empty()) return {};
-    return folder / kBrickFileName;
+std::unique_ptr<SaverScene> TfrmSharewareSaver::newScene() {
+    auto scene = std::make_unique<SaverScene>(*this, m_scenesMade++);
+    SceneState& s = scene->state();
+    s.SceneKind = static_cast<std::int16_t>(tag());
+    s.FirstMouseMove = true;
+    s.PropCount = kPropCountAtStart;
+    s.BrickPlayMode = false;
+    return scene;
 }
 
 void TfrmSharewareSaver::registerCursors() {
@@ -241,28 +177,31 @@ void TfrmSharewareSaver::registerCursors() {
     };
     load("HAND", kCursorHand);
     load("GRAB", kCursorGrab);
-    setCursor(kCursorHand);
+    primary().setCursor(kCursorHand);
 }
 
 void TfrmSharewareSaver::applySettings() {
-    settings::SaverSettings settings =
-        settings::readSaverSettings(std::filesystem::path(settings::kReaderFileName));
+    m_settings = settings::readSaverSettings(std::filesystem::path(settings::kReaderFileName));
     // A value that is no whole number is reported, and the saver carries on with
     // that key's default rather than running without its bitmaps.
-    for (const std::string& error : settings.errors)
+    for (const std::string& error : m_settings.errors)
         application().showError(std::runtime_error(error));
     // The command line's settings for this run win; the file is left as it is.
-    settings::applyOverrides(settings, m_overrides);
+    settings::applyOverrides(m_settings, m_overrides);
+}
 
-    SceneState& s = state();
+void TfrmSharewareSaver::giveSettings(SceneState& s, bool primary) const {
+    const settings::SaverSettings& settings = m_settings;
     assignShort(s.BounceLetters, settings.BounceLetters, settings::kSaverTextLength);
     s.SceneTicks = settings::sceneTicks(settings.Change);
     s.TickCount = s.SceneTicks;
     // Kept as read: the population limits it to the 51 slots where it uses it.
     s.MaxActors = settings.MaxFlapper;
     s.BackgroundsOn = settings.Backgrounds == 0;
-    s.SaveBricks = settings.SaveBricks == 1;
-    s.BrickPlayAllowed = settings.Bricks == 1;
+    // The other monitors' brick scenes are random stacks to look at: the hand plays on
+    // the primary monitor only, and the file holds that one's layout alone.
+    s.SaveBricks = primary && settings.SaveBricks == 1;
+    s.BrickPlayAllowed = primary && settings.Bricks == 1;
     s.ShowDeathNotice = settings.DeathNotice == 1;
     assignShort(s.DeathFirstName, settings.DeathNotice1, settings::kSaverTextLength);
     assignShort(s.DeathSurname, settings.DeathNotice2, settings::kSaverTextLength);
@@ -270,77 +209,90 @@ void TfrmSharewareSaver::applySettings() {
     assignShort(s.DeathDied, settings.DeathNotice4, settings::kSaverTextLength);
 }
 
-void TfrmSharewareSaver::giveActorsFirstValues() {
-    SceneState& s = state();
-    s.ActorState.fill(0);
-    const std::int16_t rightEdge = wrap16(s.FrameBitmap.width());
-    for (int i = 0; i < kActorSlots; ++i) {
-        if (i < kMovingSlots) {
-            s.ActorX[i] = rightEdge;
-            s.ActorDX[i] = wrap16(-(m_random.random(6) + 2));
-            if (m_random.random(3) == 2) s.ActorDX[i] = neg16(s.ActorDX[i]);
-        } else {
-            s.ActorX[i] = 0;
-            s.ActorDX[i] = 0;
-            s.ActorY[i] = 0;
-            s.ActorDY[i] = 0;
-            s.ActorFrame[i] = 0;
-            s.ActorStep[i] = 1;
-        }
-    }
+void TfrmSharewareSaver::blank(const SaverScene& scene) {
+    // What a scene showed where no scene may show any more must not stay frozen there.
+    const core::Rect& area = scene.layout().area;
+    if (area.empty() || scene.state().FrameBitmap.empty()) return;
+    core::Bitmap black(area.w, area.h);
+    black.fill(core::kBlack);
+    present(black, area.x, area.y);
 }
 
-void TfrmSharewareSaver::makeBitmaps() {
-    // The window is the screen (every monitor) or the daemon's window, whatever its size.
-    SceneState& s = state();
-    const Layout layout = layoutFor({clientWidth(), clientHeight()});
-    m_scale = layout.scale;
-    m_reduction = layout.reduction;
-    const ui::Size scene = layout.scene;
-    s.BackdropBitmap = blackBitmap(scene.width, scene.height);
-    s.FrameBitmap = blackBitmap(scene.width, scene.height);
-    s.FrameLeft = (scene.width - s.FrameBitmap.width()) / 2;
-    s.FrameTop = (scene.height - s.FrameBitmap.height()) / 2;
+void TfrmSharewareSaver::arrangeScenes() {
+    const std::vector<SceneLayout> layouts = layoutsFor({ui::Form::clientWidth(), ui::Form::clientHeight()});
+    std::vector<std::unique_ptr<SaverScene>> old = std::move(m_scenes);
+    std::vector<std::unique_ptr<SaverScene>> scenes(layouts.size());
+    // A monitor whose place and pixel size stay keeps its scene as it runs.
+    for (std::size_t i = 0; i < layouts.size(); ++i)
+        for (auto& scene : old)
+            if (scene && scene->layout() == layouts[i] && !scene->state().FrameBitmap.empty()) {
+                scenes[i] = std::move(scene);
+                break;
+            }
+    // Any other takes a scene that is left, the primary's first, which starts anew in its
+    // new place; only then are fresh ones made.
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        if (scenes[i]) continue;
+        for (auto& scene : old) {
+            if (!scene) continue;
+            scenes[i] = std::move(scene);
+            break;
+        }
+        if (!scenes[i]) scenes[i] = newScene();
+        SaverScene& scene = *scenes[i];
+        SceneState& s = scene.state();
+        blank(scene);
+        // A scene that leaves brick play keeps its bricks, as the scene change would.
+        if (s.BrickPlayMode && s.SaveBricks) scenery::subWriteBrickFile(scene);
+        if (s.BrickPlayMode && !layouts[i].primary) {
+            s.BrickPlayMode = false;
+            while (application().showCursor(false) >= 0) {}
+        }
+        giveSettings(s, layouts[i].primary);
+        scene.place(layouts[i]);
+    }
+    for (auto& scene : old) {
+        if (!scene) continue;
+        blank(*scene);
+        SceneState& s = scene->state();
+        if (s.BrickPlayMode && s.SaveBricks) scenery::subWriteBrickFile(*scene);
+        if (s.BrickPlayMode && scene->layout().primary) while (application().showCursor(false) >= 0) {}
+    }
+    m_scenes = std::move(scenes);
 }
 
 void TfrmSharewareSaver::FormCreate() {
-    SceneState& s = state();
-    s.SceneKind = static_cast<std::int16_t>(tag());
-
     registerCursors();
-    m_random.reseedFromClock();
-    while (showCursor(false) >= 0) {}
-    storeSpriteTable(s);
-    s.FirstMouseMove = true;
+    primary().generator().reseedFromClock();
+    while (primary().showCursor(false) >= 0) {}
     applySettings();
-
-    makeBitmaps();
-    s.PropCount = kPropCountAtStart;
-
-    giveActorsFirstValues();
-    s.BrickPlayMode = false;
+    arrangeScenes();
     // The display is true colour: realising the shared palette changes nothing.
     if (const core::Bitmap* logo = findPicture("imgLogo1")) core::realizePalette(*logo);
     show();  // the maximised state: over every monitor, or the daemon's whole window
 }
 
 void TfrmSharewareSaver::FormDestroy() {
-    SceneState& s = state();
-    while (showCursor(true) < 0) {}
-    if (s.BrickPlayMode && s.SaveBricks) scenery::subWriteBrickFile(*this);
-    s.FrameBitmap = core::Bitmap();
-    s.BackdropBitmap = core::Bitmap();
+    while (primary().showCursor(true) < 0) {}
+    for (auto& scene : m_scenes) {
+        SceneState& s = scene->state();
+        if (s.BrickPlayMode && s.SaveBricks) scenery::subWriteBrickFile(*scene);
+        s.FrameBitmap = core::Bitmap();
+        s.BackdropBitmap = core::Bitmap();
+    }
 }
 
 void TfrmSharewareSaver::FormExpose() {
     // Rather than a blank repaint, the next tick composes and shows the whole frame.
-    requestWholeFrame(state());
+    for (auto& scene : m_scenes) requestWholeFrame(scene->state());
 }
 
 void TfrmSharewareSaver::Timer1Timer() {
     m_timer1->setEnabled(false);
-    countTickAndChangeScene(*this);
-    subControlSkeleton(*this);
+    for (auto& scene : m_scenes) {
+        countTickAndChangeScene(*scene);
+        subControlSkeleton(*scene);
+    }
     application().processMessages();
     m_timer1->setEnabled(true);
 }
@@ -351,38 +303,38 @@ void TfrmSharewareSaver::endSaver() {
     application().terminate(kExitSaverEnded);
 }
 
-void TfrmSharewareSaver::FormResize(int width, int height) {
-    SceneState& s = state();
-    if (s.FrameBitmap.empty()) return;  // the start-up did not get as far as the bitmaps
-    const Layout layout = layoutFor({width, height});
-    if (layout.scale == m_scale && layout.reduction == m_reduction &&
-        layout.scene == ui::Size{s.FrameBitmap.width(), s.FrameBitmap.height()}) {
-        // The same size again (a Wayland compositor's first configure): the form's repaint
-        // blanks the window all the same, so the next tick shows the whole frame.
-        requestWholeFrame(s);
-        return;
-    }
-    // A new size is a new scene: the bitmaps are made anew, the actors wait at the new
-    // edges, and the next tick changes the scene as the first one did.
-    makeBitmaps();
-    giveActorsFirstValues();
-    s.TickCount = s.SceneTicks;
-    requestWholeFrame(s);
+void TfrmSharewareSaver::FormResize(int, int) {
+    // The start-up did not get as far as the bitmaps.
+    if (primary().state().FrameBitmap.empty()) return;
+    // A new size is a new scene wherever a monitor's place changed: the bitmaps are made
+    // anew, the actors wait at the new edges, and the next tick changes the scene as the
+    // first one did. The same size again (a Wayland compositor's first configure) keeps
+    // every scene; the form's repaint blanks the window all the same, so the next tick
+    // shows the whole frames.
+    arrangeScenes();
+    FormExpose();
 }
 
+void TfrmSharewareSaver::FormMonitorsChanged() {
+    if (hackMode() || primary().state().FrameBitmap.empty()) return;
+    arrangeScenes();
+}
+
+// Input belongs to the primary scene wherever the pointer is: a key, a press or a move
+// on any monitor ends the saver as on the primary, and in brick play the hand carries a
+// brick off that monitor too. The scene sees the pointer in its own pixels: s × s of the
+// screen's, or in a preview a fraction of one of the window's.
 void TfrmSharewareSaver::FormKeyDown(ui::KeyCode) {
-    if (saverKeyDown(*this)) endSaver();
+    if (saverKeyDown(primary())) endSaver();
 }
 
 void TfrmSharewareSaver::FormClick() {
-    if (saverClick(*this)) endSaver();
+    if (saverClick(primary())) endSaver();
 }
 
-// The scene sees the pointer in its own pixels: s × s of the screen's, or in a preview
-// a fraction of one of the window's.
 void TfrmSharewareSaver::FormMouseDown(ui::MouseButton button, int x, int y) {
-    if (saverMouseDown(*this, engineButton(button), wrap16(sceneX(x)), wrap16(sceneY(y))))
-        endSaver();
+    SaverScene& p = primary();
+    if (saverMouseDown(p, engineButton(button), wrap16(p.sceneX(x)), wrap16(p.sceneY(y)))) endSaver();
 }
 
 void TfrmSharewareSaver::FormMouseWheel(int, int x, int y) {
@@ -390,13 +342,27 @@ void TfrmSharewareSaver::FormMouseWheel(int, int x, int y) {
     FormMouseDown(ui::MouseButton::Wheel, x, y);
 }
 
+core::Point TfrmSharewareSaver::handAt(int x, int y) const {
+    // A brick carried onto another monitor stays at the primary's edge, where it can be
+    // seen and picked again, rather than landing on no scene's bricks.
+    const SaverScene& p = primary();
+    core::Point at{p.sceneX(x), p.sceneY(y)};
+    const core::Bitmap& frame = p.state().FrameBitmap;
+    if (p.state().BrickPlayMode && m_scenes.size() > 1 && !frame.empty()) {
+        at.x = std::clamp(at.x, 0, frame.width() - 1);
+        at.y = std::clamp(at.y, 0, frame.height() - 1);
+    }
+    return at;
+}
+
 void TfrmSharewareSaver::FormMouseMove(int x, int y) {
-    if (saverMouseMove(*this, wrap16(sceneX(x)), wrap16(sceneY(y)))) endSaver();
+    const core::Point at = handAt(x, y);
+    if (saverMouseMove(primary(), wrap16(at.x), wrap16(at.y))) endSaver();
 }
 
 void TfrmSharewareSaver::FormMouseUp(ui::MouseButton button, int x, int y) {
-    if (saverMouseUp(*this, engineButton(button), wrap16(sceneX(x)), wrap16(sceneY(y))))
-        endSaver();
+    const core::Point at = handAt(x, y);
+    if (saverMouseUp(primary(), engineButton(button), wrap16(at.x), wrap16(at.y))) endSaver();
 }
 
 } // namespace jk::engine

@@ -1,19 +1,22 @@
 #pragma once
 // The saver window: a full-screen form whose hidden pictures hold the sprite
-// strips and prop pictures, whose timer drives the scene, and whose input
-// handlers end the saver or play with the bricks. It is the SaverWindow that
-// every engine and scenery operation takes.
+// strips and prop pictures, whose timer drives the scenes, and whose input
+// handlers end the saver or play with the bricks. Over every monitor it runs a
+// scene per monitor (SaverScene, the SaverWindow that every engine and scenery
+// operation takes), all in its one tick; in someone else's window, one scene.
 
+#include "engine/SaverScene.h"
 #include "platform/core/PixelScale.h"
-#include "scene/SaverWindow.h"
 #include "platform/core/Font.h"
 #include "platform/core/Random.h"
 #include "platform/ui/Form.h"
 #include "settings/SettingsStore.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace jk::ui {
 class Timer;
@@ -29,12 +32,12 @@ struct SaverPlacement {
     /// Hack mode: someone else's window (a screen-saver daemon's) to draw into; 0 is
     /// the saver's own window over every monitor.
     std::uint64_t foreignWindow = 0;
-    /// Screen pixels per scene pixel; 0 chooses by the window's height.
+    /// Screen pixels per scene pixel on every monitor; 0 chooses by each monitor's height.
     int scale = 0;
 };
 
-/// The scale a window of that height gets by default: 2 from 2000 rows (4K), and so on.
-int defaultScale(int windowHeight);
+/// The scale a monitor of that height gets by default: 2 from 2000 rows (4K), and so on.
+int defaultScale(int monitorHeight);
 /// The scene's size in a window of that size at that scale (never below 1 × 1).
 ui::Size sceneSize(ui::Size window, int scale);
 
@@ -50,7 +53,7 @@ inline constexpr int kPreviewWidest = 2560;
 /// window is no preview or is already that large.
 std::optional<ui::Size> previewSceneSize(ui::Size window, int scale);
 
-class TfrmSharewareSaver final : public ui::Form, public scene::SaverWindow {
+class TfrmSharewareSaver final : public ui::Form {
 public:
     /// The window's definition: loads the hidden pictures from the embedded art and
     /// adds Timer1; FormCreate runs afterwards, from Application::createForm. The
@@ -61,25 +64,29 @@ public:
 
     /// In someone else's window: input is its owner's, and the pointer is left alone.
     bool hackMode() const { return m_placement.foreignWindow != 0; }
-    /// Screen pixels per scene pixel in the current window.
-    int scale() const { return m_scale; }
+    /// Screen pixels per scene pixel of the primary scene.
+    int scale() const { return primary().layout().scale; }
     /// A daemon's preview: the scene is composed at a screen's size and shown reduced.
-    bool preview() const { return m_reduction.has_value(); }
+    bool preview() const { return primary().layout().reduction.has_value(); }
 
-    /// One tick: count, change the scene when due, one frame, the waiting messages.
+    /// One tick: every scene counts, changes when due and makes one frame; then the
+    /// waiting messages.
     void Timer1Timer();
     ui::Timer& timer1() const { return *m_timer1; }
 
-    // SaverWindow
-    const core::Bitmap* findPicture(std::string_view name) const override;
-    int showCursor(bool show) override;
-    void setCursor(int number) override;
-    core::BitmapView frameTarget() override;
-    void presentFrame(const core::Bitmap& frame, int x, int y,
-                      std::span<const core::Rect> changed) override;
-    core::RandomSource& random() override { return m_random; }
-    core::FontLibrary& fonts() override { return m_fonts; }
-    std::filesystem::path brickFilePath() const override;
+    /// The scenes, one per monitor, the primary monitor's first (it alone plays with the
+    /// bricks, and takes the input); always at least one.
+    std::size_t sceneCount() const { return m_scenes.size(); }
+    SaverScene& scene(std::size_t index) const { return *m_scenes.at(index); }
+    SaverScene& primary() const { return *m_scenes.front(); }
+    /// The primary scene's state and generator.
+    scene::SceneState& state() { return primary().state(); }
+    const scene::SceneState& state() const { return primary().state(); }
+    core::RandomSource& random() { return primary().random(); }
+
+    /// The bitmap of the hidden picture component of that name, or null when there is none.
+    const core::Bitmap* findPicture(std::string_view name) const;
+    core::FontLibrary& fonts() { return m_fonts; }
 
 protected:
     void FormCreate() override;
@@ -92,39 +99,36 @@ protected:
     void FormMouseMove(int x, int y) override;
     void FormMouseUp(ui::MouseButton button, int x, int y) override;
     void FormResize(int width, int height) override;
+    void FormMonitorsChanged() override;
 
 private:
     void registerCursors();
     void applySettings();
-    /// The two black bitmaps at the scene's size for the window as it is now.
-    void makeBitmaps();
-    /// Shows the preview's pixels that the changed parts of the frame fall in.
-    void presentReduced(const core::Bitmap& frame, std::span<const core::Rect> changed);
-    /// How a window of that size shows the scene: its scale, the scene's size and, for a
-    /// preview, the reduction.
-    struct Layout {
-        int scale = 1;
-        ui::Size scene;
-        std::optional<core::Reduction> reduction;
-    };
-    Layout layoutFor(ui::Size window) const;
-    /// The --scale option, or the default for a window of that height.
-    int scaleFor(int windowHeight) const;
-    /// A window pixel's column and row in the scene.
-    int sceneX(int windowX) const;
-    int sceneY(int windowY) const;
-    void giveActorsFirstValues();
+    /// Gives a scene this run's settings; only the primary may play with and keep bricks.
+    void giveSettings(scene::SceneState& s, bool primary) const;
+    /// Where the scenes go in a window of that size: the whole window in someone else's
+    /// (a preview reduced), else each monitor's part of it.
+    std::vector<SceneLayout> layoutsFor(ui::Size window) const;
+    /// Gives every monitor its scene for the window as it is now: a scene whose place is
+    /// the same goes on, one placed anew starts a new scene on the next tick, the scenes
+    /// of monitors that went are dropped (their bricks kept first).
+    void arrangeScenes();
+    /// Blackens the scene's part of the window, before it moves or goes.
+    void blank(const SaverScene& scene);
+    /// A scene that starts afresh: first values, this run's settings, no bitmaps yet.
+    std::unique_ptr<SaverScene> newScene();
+    /// The pointer's place in the primary scene, for a move or a release; kept on that
+    /// scene while it plays with the bricks over several monitors.
+    core::Point handAt(int x, int y) const;
     /// Ends the program at once with exit code 1; the shutdown still runs.
     void endSaver();
 
     SaverPlacement m_placement;
     settings::SaverOverrides m_overrides;
-    int m_scale = 1;
-    std::optional<core::Reduction> m_reduction;  ///< set in a preview
-    int m_hackCursorCount = 0;  ///< hack mode's own show-cursor counter
+    settings::SaverSettings m_settings;
     ui::Timer* m_timer1 = nullptr;
-    bool m_frameInWindow = false;  ///< this tick's frame went straight into the window
-    core::ProgramRandom m_random;
+    std::vector<std::unique_ptr<SaverScene>> m_scenes;
+    std::uint64_t m_scenesMade = 0;  ///< tells the scenes' generators apart
     core::FontLibrary m_fonts;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the saver's operations reach besides the scene state: the window's
 // hidden pictures found by name, the pointer, the generator, the fonts and the
-// place of the brick layout file. TfrmSharewareSaver implements it over the
-// window layer; tests implement it with a few bitmaps and a scripted generator.
+// place of the brick layout file. Each monitor's scene of the saver window
+// (engine::SaverScene) implements it over the window layer; tests implement it with a
+// few bitmaps and a scripted generator.
 
 #include "scene/SceneState.h"
 

@@ -19,12 +19,12 @@ namespace jk::shell {
 namespace {
 
 /// Dialogs and message boxes go on the monitor that holds the pointer (else the primary),
-/// with pixels as large as the saver's there. Returns that monitor.
+/// with pixels as large as the saver's scene there. Returns that monitor.
 core::Rect placeDialogs(ui::Application& app, int scale) {
     const ui::Host& host = app.host();
     core::Rect monitor = ui::dialogMonitor(host.monitors(), host.pointerPosition());
     if (monitor.empty()) monitor = {0, 0, app.screenWidth(), app.screenHeight()};
-    app.placeDialogs(monitor, scale > 0 ? scale : ui::defaultPixelScale(monitor.h));
+    app.placeDialogs(monitor, ui::pixelScaleOn(monitor.h, scale));
     return monitor;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/Random.h"
 #include "platform/headless/HeadlessHost.h"
 #include "platform/ui/Application.h"
+#include "scenery/BrickPlay.h"
 #include "shell/Startup.h"
 
 #include <gtest/gtest.h>
@@ -104,32 +105,222 @@ protected:
     testing::TempFolder folder;  // first: the settings and brick file live in it
 };
 
-TEST_F(SaverPlacementTest, TheSceneTakesTheWindowsSizeDividedByTheScale) {
+TEST_F(SaverPlacementTest, EveryMonitorGetsAWholeSceneOfItsOwnAtItsOwnPixelSize) {
+    struct Scene {
+        core::Rect area;  // in the window over the monitors' bounds
+        int scale;
+        ui::Size size;
+    };
     struct Case {
         const char* name;
         std::vector<core::Rect> monitors;
         int scale;  // the --scale option; 0 is the default
-        ui::Size scene;
-        int shownScale;
+        std::vector<Scene> scenes;
     };
     const std::vector<Case> cases{
-        {"two monitors side by side: one scene over both", {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}},
-         0, {3200, 1080}, 1},
-        {"a 4K screen doubles each pixel", {{0, 0, 3840, 2160}}, 0, {1920, 1080}, 2},
-        {"--scale 3 on the 4K screen", {{0, 0, 3840, 2160}}, 3, {1280, 720}, 3},
-        {"--scale 1 on the 4K screen", {{0, 0, 3840, 2160}}, 1, {3840, 2160}, 1},
+        {"one monitor", {{0, 0, 1920, 1080}}, 0, {{{0, 0, 1920, 1080}, 1, {1920, 1080}}}},
+        {"side by side, of different sizes",
+         {{0, 0, 1920, 1080}, {1920, 0, 1280, 720}},
+         0,
+         {{{0, 0, 1920, 1080}, 1, {1920, 1080}}, {{1920, 0, 1280, 720}, 1, {1280, 720}}}},
+        {"stacked, the primary below",
+         {{0, 720, 1920, 1080}, {0, 0, 1280, 720}},
+         0,
+         {{{0, 720, 1920, 1080}, 1, {1920, 1080}}, {{0, 0, 1280, 720}, 1, {1280, 720}}}},
+        {"a 4K monitor beside a 1080p one: each its own pixel size",
+         {{0, 0, 1920, 1080}, {1920, 0, 3840, 2160}},
+         0,
+         {{{0, 0, 1920, 1080}, 1, {1920, 1080}}, {{1920, 0, 3840, 2160}, 2, {1920, 1080}}}},
+        {"two 1080p monitors stacked keep pixels of one",
+         {{0, 0, 1920, 1080}, {0, 1080, 1920, 1080}},
+         0,
+         {{{0, 0, 1920, 1080}, 1, {1920, 1080}}, {{0, 1080, 1920, 1080}, 1, {1920, 1080}}}},
+        {"--scale 3 sets all of them",
+         {{0, 0, 1920, 1080}, {1920, 0, 3840, 2160}},
+         3,
+         {{{0, 0, 1920, 1080}, 3, {640, 360}}, {{1920, 0, 3840, 2160}, 3, {1280, 720}}}},
+        {"a mirror shows the scene it mirrors", {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}, 0,
+         {{{0, 0, 1920, 1080}, 1, {1920, 1080}}}},
+        {"a monitor left of and above the primary",
+         {{0, 0, 1280, 720}, {-1920, -360, 1920, 1080}},
+         0,
+         {{{1920, 360, 1280, 720}, 1, {1280, 720}}, {{0, 0, 1920, 1080}, 1, {1920, 1080}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         headless::HeadlessHost host(c.monitors);
         ui::Application app(host);
         auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{0, c.scale});
+        ASSERT_EQ(saver.sceneCount(), c.scenes.size());
+        for (std::size_t i = 0; i < c.scenes.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "scene " << i);
+            const Scene& want = c.scenes[i];
+            const SaverScene& scene = saver.scene(i);
+            const SceneState& s = scene.state();
+            EXPECT_EQ(scene.layout().area, want.area);
+            EXPECT_EQ(scene.layout().scale, want.scale);
+            EXPECT_EQ(scene.layout().primary, i == 0);
+            EXPECT_EQ(s.FrameBitmap.width(), want.size.width);
+            EXPECT_EQ(s.FrameBitmap.height(), want.size.height);
+            EXPECT_EQ(s.BackdropBitmap.width(), want.size.width);
+            EXPECT_EQ(s.ActorX[0], want.size.width) << "the actors wait at the scene's right edge";
+        }
+        EXPECT_EQ(saver.scale(), c.scenes.front().scale);
+    }
+}
+
+TEST_F(SaverPlacementTest, EachMonitorShowsItsOwnSceneWithItsOwnDrawsAndTheRestStaysBlack) {
+    // A laptop's 1080p screen with a 720p monitor beside it, and a 4K one below: the
+    // window spans 3200 x 3240, and what lies on no monitor is never drawn.
+    writeSettings(folder, {"Bounce=B", "Change=3", "Bricks=1", "SaveBricks=1", "MaxFlapper=20"});
+    const std::vector<core::Rect> monitors{{0, 0, 1920, 1080}, {1920, 0, 1280, 720}, {0, 1080, 3840, 2160}};
+    headless::HeadlessHost host(monitors);
+    ui::Application app(host);
+    auto& saver = app.createForm<TfrmSharewareSaver>();
+    ASSERT_EQ(saver.sceneCount(), 3u);
+    const auto* window = host.window(saver.window());
+    for (const int ticks : {1, 2, 7}) {
+        SCOPED_TRACE(::testing::Message() << "after " << ticks << " more ticks");
+        tick(host, app, ticks);
+        core::Bitmap expected(window->shown.width(), window->shown.height());
+        expected.fill(core::kBlack);
+        for (std::size_t i = 0; i < saver.sceneCount(); ++i) {
+            const SaverScene& scene = saver.scene(i);
+            const core::Rect& a = scene.layout().area;
+            const core::BitmapView part(expected.row(a.y) + a.x, a.w, a.h, expected.stride());
+            core::enlargeReference(part, scene.state().FrameBitmap,
+                                   {0, 0, scene.state().FrameBitmap.width(), scene.state().FrameBitmap.height()},
+                                   scene.layout().scale);
+        }
+        ASSERT_TRUE(window->shown == expected);
+    }
+    // The same settings in every scene, each with its own draws; bricks only on the primary.
+    const SceneState& first = saver.scene(0).state();
+    for (std::size_t i = 1; i < saver.sceneCount(); ++i) {
+        const SceneState& other = saver.scene(i).state();
+        EXPECT_EQ(other.BounceLetters, first.BounceLetters);
+        EXPECT_EQ(other.MaxActors, first.MaxActors);
+        EXPECT_EQ(other.SceneTicks, first.SceneTicks);
+        EXPECT_FALSE(other.BrickPlayAllowed);
+        EXPECT_FALSE(other.SaveBricks);
+        EXPECT_TRUE(saver.scene(i).brickFilePath().empty());
+        EXPECT_NE(other.ActorY, first.ActorY) << "scene " << i << " drew as the primary did";
+    }
+    EXPECT_TRUE(first.BrickPlayAllowed);
+    EXPECT_TRUE(first.SaveBricks);
+}
+
+TEST_F(SaverPlacementTest, MonitorsThatComeGoOrChangeTheirModeGainLoseOrRemakeTheirScenes) {
+    writeSettings(folder, {"Change=0"});  // long scenes: only a change of place restarts one
+    headless::HeadlessHost host({{0, 0, 1920, 1080}});
+    ui::Application app(host);
+    auto& saver = app.createForm<TfrmSharewareSaver>();
+    const SceneState& primary = saver.state();
+    tick(host, app, 5);
+    ASSERT_EQ(primary.TickCount, 4);
+    const auto* window = host.window(saver.window());
+
+    // Plugged in beside it: a scene of its own on the next tick; the primary runs on.
+    host.setMonitors({{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}});
+    tick(host, app, 1);
+    ASSERT_EQ(saver.sceneCount(), 2u);
+    EXPECT_EQ(&saver.state(), &primary);
+    EXPECT_EQ(saver.scene(1).layout().area, (core::Rect{1920, 0, 1280, 1024}));
+    EXPECT_EQ(saver.scene(1).state().FrameBitmap.width(), 1280);
+    EXPECT_EQ(primary.TickCount, 5) << "the primary's scene started again";
+    EXPECT_EQ(saver.scene(1).state().TickCount, 0) << "the new monitor's first tick changes its scene";
+    EXPECT_EQ(window->shown.width(), 3200);
+
+    // Its mode changes: its scene is made anew at the new size.
+    host.setMonitors({{0, 0, 1920, 1080}, {1920, 0, 3840, 2160}});
+    tick(host, app, 2);
+    ASSERT_EQ(saver.sceneCount(), 2u);
+    EXPECT_EQ(saver.scene(1).layout().scale, 2);
+    EXPECT_EQ(saver.scene(1).state().FrameBitmap.width(), 1920);
+    EXPECT_EQ(saver.scene(1).state().TickCount, 1);
+    EXPECT_EQ(primary.TickCount, 7);
+
+    // Unplugged: its scene goes, the saver goes on over the one left.
+    host.setMonitors({{0, 0, 1920, 1080}});
+    tick(host, app, 1);
+    EXPECT_EQ(saver.sceneCount(), 1u);
+    EXPECT_FALSE(app.ending());
+    EXPECT_EQ(primary.TickCount, 8);
+    EXPECT_EQ(window->shown.width(), 1920);
+    EXPECT_EQ(window->shown, primary.FrameBitmap);
+
+    // One that goes from within the bounds (the window keeps its size) leaves black.
+    host.setMonitors({{0, 0, 1920, 1080}, {1920, 0, 1280, 720}, {0, 1080, 3200, 720}});
+    tick(host, app, 3);
+    host.setMonitors({{0, 0, 1920, 1080}, {0, 1080, 3200, 720}});
+    tick(host, app, 2);
+    ASSERT_EQ(saver.sceneCount(), 2u);
+    ASSERT_EQ(window->shown.width(), 3200);
+    const auto lit = [&](const core::Rect& r) {
+        int n = 0;
+        for (int y = r.y; y < r.bottom(); ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) n += window->shown.at(x, y) != core::kBlack;
+        return n;
+    };
+    EXPECT_EQ(lit({1920, 0, 1280, 1080}), 0) << "the gone monitor's scene stayed";
+    EXPECT_GT(lit({0, 1080, 3200, 720}), 1000);
+}
+
+TEST_F(SaverPlacementTest, InputOnAnyMonitorEndsTheWholeSaverAndBrickPlayIsThePrimarysAlone) {
+    writeSettings(folder, {"Bounce=A", "Bricks=1"});
+    const std::vector<core::Rect> monitors{{0, 0, 1280, 720}, {1280, 0, 1920, 1080}};
+    struct Case {
+        const char* name;
+        std::function<void(headless::HeadlessHost&, ui::WindowId)> input;
+    };
+    const std::vector<Case> cases{
+        {"a key", [](auto& host, ui::WindowId w) { host.keyDown(w, 'A'); }},
+        {"the right button on the second monitor",
+         [](auto& host, ui::WindowId w) { host.mouseDown(w, MouseButton::Right, 2000, 500); }},
+        {"a move of six pixels on the second monitor",
+         [](auto& host, ui::WindowId w) {
+             host.mouseMove(w, 2000, 500);
+             host.mouseMove(w, 2006, 500);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::HeadlessHost host(monitors);
+        ui::Application app(host);
+        auto& saver = app.createForm<TfrmSharewareSaver>();
+        tick(host, app, 1);
+        ASSERT_TRUE(saver.state().BrickPlayMode) << "brick play on the primary";
+        ASSERT_FALSE(saver.scene(1).state().BrickPlayMode) << "bricks to look at on the other";
+        EXPECT_TRUE(host.pointerVisible());
+        // The left button and the pointer belong to brick play, on either monitor.
+        host.mouseMove(saver.window(), 100, 100);
+        host.mouseDown(saver.window(), MouseButton::Left, 2000, 500);
+        host.mouseMove(saver.window(), 2500, 900);
+        host.mouseUp(saver.window(), MouseButton::Left, 2500, 900);
+        tick(host, app, 1);
+        ASSERT_FALSE(app.ending());
+        // A brick carried onto the other monitor lands at the primary's edge.
         const SceneState& s = saver.state();
-        EXPECT_EQ(s.FrameBitmap.width(), c.scene.width);
-        EXPECT_EQ(s.FrameBitmap.height(), c.scene.height);
-        EXPECT_EQ(s.BackdropBitmap.width(), c.scene.width);
-        EXPECT_EQ(saver.scale(), c.shownScale);
-        EXPECT_EQ(s.ActorX[0], c.scene.width) << "the actors wait at the scene's right edge";
+        const int px = s.PropX[20] + 10, py = s.PropY[20] + 10;
+        ASSERT_NE(scenery::subFindBrick(s, static_cast<std::int16_t>(px), static_cast<std::int16_t>(py)), -1);
+        host.mouseDown(saver.window(), MouseButton::Left, px, py);
+        host.mouseMove(saver.window(), 2500, 900);
+        host.mouseUp(saver.window(), MouseButton::Left, 2500, 900);
+        tick(host, app, 1);
+        EXPECT_LE(s.PropX[48], 1280) << "the brick went off the primary monitor";
+        EXPECT_GE(s.PropX[48], 1280 - 50);
+        EXPECT_LE(s.PropY[48], 720);
+        EXPECT_GE(s.PropY[48], 720 - 50);
+        // Once the scene changes away from the bricks, any input ends it all.
+        saver.state().TickCount = saver.state().SceneTicks;
+        saver.state().BounceLetters = "C";
+        tick(host, app, 1);
+        ASSERT_FALSE(saver.state().BrickPlayMode);
+        EXPECT_FALSE(host.pointerVisible());
+        saver.state().FirstMouseMove = true;
+        c.input(host, saver.window());
+        EXPECT_EQ(app.run(), 1);
+        EXPECT_TRUE(host.pointerVisible());
     }
 }
 

@@ -63,7 +63,41 @@ TEST(MonitorLayout, DialogsGoOnThePointersMonitorElseTheFirstAtItsPixelSize) {
     for (const auto& [height, scale] : std::vector<std::pair<int, int>>{
              {0, 1}, {720, 1}, {999, 1}, {1000, 1}, {1999, 1}, {2000, 2}, {2160, 2}, {4320, 4}})
         EXPECT_EQ(defaultPixelScale(height), scale) << height;
+    EXPECT_EQ(pixelScaleOn(2160, 0), 2);
+    EXPECT_EQ(pixelScaleOn(2160, 3), 3) << "the chosen size wins";
+    EXPECT_EQ(pixelScaleOn(720, 3), 3);
     EXPECT_EQ(centredIn({1280, 0, 3840, 2160}, 770, 630), (core::Rect{1280 + 1535, 765, 770, 630}));
+}
+
+TEST(MonitorLayout, EachMonitorHasItsPartOfTheWindowOverTheirBounds) {
+    struct Case {
+        const char* name;
+        std::vector<core::Rect> monitors;
+        int width, height;  // the window's
+        std::vector<core::Rect> areas;
+    };
+    const std::vector<Case> cases{
+        {"none", {}, 640, 480, {}},
+        {"side by side", {{0, 0, 1920, 1080}, {1920, 0, 1280, 720}}, 3200, 1080,
+         {{0, 0, 1920, 1080}, {1920, 0, 1280, 720}}},
+        {"stacked, the primary second from the top", {{0, 720, 1920, 1080}, {0, 0, 1280, 720}}, 1920, 1800,
+         {{0, 720, 1920, 1080}, {0, 0, 1280, 720}}},
+        {"left of and above the primary", {{0, 0, 1280, 720}, {-1920, -360, 1920, 1080}}, 3200, 1080,
+         {{1920, 360, 1280, 720}, {0, 0, 1920, 1080}}},
+        {"a mirror and a monitor inside another get none",
+         {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {100, 100, 800, 600}}, 1920, 1080, {{0, 0, 1920, 1080}}},
+        {"a monitor over the others (Xvfb's whole screen) gets none",
+         {{0, 0, 1920, 1080}, {1920, 0, 1280, 720}, {0, 0, 3200, 1080}}, 3200, 1080,
+         {{0, 0, 1920, 1080}, {1920, 0, 1280, 720}}},
+        {"a window smaller than the bounds cuts them", {{0, 0, 1920, 1080}, {1920, 0, 1280, 720}}, 2000, 1080,
+         {{0, 0, 1920, 1080}, {1920, 0, 80, 720}}},
+        {"a monitor off the window or of no size gets none",
+         {{0, 0, 1920, 1080}, {1920, 0, 1280, 720}, {50, 50, 0, 0}}, 1920, 1080, {{0, 0, 1920, 1080}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(monitorAreas(c.monitors, c.width, c.height), c.areas);
+    }
 }
 
 TEST(MonitorLayout, AFullScreenFormCoversBothMonitorsOfTheTestHost) {

@@ -8,10 +8,10 @@ void ProgramRandom::reseed(std::uint64_t seed) {
     m_state = seed * 6364136223846793005ULL + 1442695040888963407ULL;
 }
 
-void ProgramRandom::reseedFromClock() {
+void ProgramRandom::reseedFromClock(std::uint64_t salt) {
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count() ^
                      std::chrono::system_clock::now().time_since_epoch().count();
-    reseed(static_cast<std::uint64_t>(now));
+    reseed(static_cast<std::uint64_t>(now) ^ (salt * 0x9E3779B97F4A7C15ULL));
 }
 
 std::int32_t ProgramRandom::random(std::int32_t n) {

@@ -18,8 +18,9 @@ class ProgramRandom final : public RandomSource {
 public:
     explicit ProgramRandom(std::uint64_t seed = 0) { reseed(seed); }
     void reseed(std::uint64_t seed);
-    /// Seeds from the clock, as the saver window does once at start-up.
-    void reseedFromClock();
+    /// Seeds from the clock, as the saver window does once at start-up; a salt tells apart
+    /// generators seeded in the same instant (one scene's from another's).
+    void reseedFromClock(std::uint64_t salt = 0);
     std::int32_t random(std::int32_t n) override;
 
 private:

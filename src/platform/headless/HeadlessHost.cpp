@@ -11,13 +11,29 @@ using ui::HostEvent;
 HeadlessHost::HeadlessHost(int screenWidth, int screenHeight)
     : HeadlessHost(std::vector<core::Rect>{{0, 0, screenWidth, screenHeight}}) {}
 
-HeadlessHost::HeadlessHost(const std::vector<core::Rect>& monitors)
-    : m_monitors(monitors), m_bounds(ui::coveringBounds(monitors)) {
-    if (m_bounds.w <= 0 || m_bounds.h <= 0) m_bounds = {0, 0, 1, 1};
-    m_screen = {m_bounds.w, m_bounds.h};
+HeadlessHost::HeadlessHost(const std::vector<core::Rect>& monitors) {
+    takeMonitors(monitors);
     // An X server starts with the pointer in the middle of its screen.
     m_pointerX = m_bounds.x + m_bounds.w / 2;
     m_pointerY = m_bounds.y + m_bounds.h / 2;
+}
+
+void HeadlessHost::takeMonitors(const std::vector<core::Rect>& monitors) {
+    m_monitors = monitors;
+    m_bounds = ui::coveringBounds(monitors);
+    if (m_bounds.w <= 0 || m_bounds.h <= 0) m_bounds = {0, 0, 1, 1};
+    m_screen = {m_bounds.w, m_bounds.h};
+}
+
+void HeadlessHost::setMonitors(const std::vector<core::Rect>& monitors) {
+    takeMonitors(monitors);
+    push(HostEvent::of(HostEvent::Type::MonitorsChanged));
+    for (auto& [id, w] : m_windows) {
+        if (w.destroyed || w.spec.kind != ui::WindowKind::FullScreen) continue;
+        w.left = m_bounds.x;
+        w.top = m_bounds.y;
+        if (w.size != m_screen) resize(id, m_screen.width, m_screen.height);
+    }
 }
 
 void HeadlessHost::push(HostEvent event) { m_events.push_back(event); }

@@ -64,6 +64,9 @@ public:
     void resize(ui::WindowId window, int width, int height);
     /// The connection to the display broke.
     void loseDisplay();
+    /// Monitors came, went or changed their modes: full-screen windows take the new bounds
+    /// (Resized when that changes their size) and MonitorsChanged is told.
+    void setMonitors(const std::vector<core::Rect>& monitors);
     /// The window was uncovered or got new pixels: its picture stays, the form is told.
     void expose(ui::WindowId window);
     void pointerLeave(ui::WindowId window);
@@ -124,6 +127,7 @@ public:
 private:
     Window* find(ui::WindowId id);
     void push(ui::HostEvent event);
+    void takeMonitors(const std::vector<core::Rect>& monitors);
 
     std::vector<core::Rect> m_monitors;
     core::Rect m_bounds;  // the screen: every monitor

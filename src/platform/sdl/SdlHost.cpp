@@ -3,6 +3,8 @@
 #include "platform/core/Bitmap.h"
 #include "platform/kernel/Stderr.h"
 #include "platform/sdl/DisplayChoice.h"
+#include "platform/sdl/MonitorWatch.h"
+#include "platform/sdl/WaylandOutputs.h"
 #include "platform/sdl/WaylandSession.h"
 #include "platform/sdl/X11Session.h"
 #include "platform/ui/Cursor.h"
@@ -154,11 +156,10 @@ namespace {
 
 // What each kind of display lets the program do. X11 has it all. A Wayland compositor
 // keeps the pointer's place, other clients' windows and the input of other windows to
-// itself, and a full-screen surface covers one output.
+// itself; the saver covers every output with a window on each.
 ui::HostAbilities abilitiesOf(std::string_view driver) {
     if (driver == "x11") return {};
-    return {.takeKeyboard = false, .movePointer = false, .adoptForeignWindow = false,
-            .coverEveryMonitor = false};
+    return {.takeKeyboard = false, .movePointer = false, .adoptForeignWindow = false};
 }
 
 } // namespace
@@ -199,6 +200,13 @@ struct SdlHost::Impl {
     std::uint64_t foreignXid = 0;
     bool foreignGoneReported = false;
     std::set<ui::WindowId> covering;  // the saver's full-screen windows (on X over every monitor)
+    // On Wayland the saver's window: one on each output, known above as one.
+    std::unique_ptr<wayland::OutputWindows> outputs;
+    bool isOutputs(ui::WindowId id) const { return outputs && id == wayland::OutputWindows::kId; }
+    /// Forgets what was kept of one of SDL's windows, before it goes.
+    void forget(ui::WindowId window);
+    /// Shared memory for the parts of the Wayland window that are shown.
+    void giveOutputsMemory();
     // A full-screen window whose keyboard and pointer grab has not been taken yet
     // (another client may hold them for a moment).
     ui::WindowId grabPending = 0;
@@ -220,6 +228,10 @@ struct SdlHost::Impl {
     SDL_Window* createCovering(const ui::WindowSpec& spec);
     std::optional<HostEvent> displayEvent(const SDL_Event& e);
     void retryGrab();
+    // The monitors as last seen; the covering windows follow them when they change.
+    MonitorWatch monitorWatch;
+    /// MonitorsChanged when the list differs from the last one seen.
+    std::optional<HostEvent> monitorsChanged(const SdlHost& host);
     /// A picture went to the window: shown, when the window is (someone else's window
     /// is its owner's to map, and counts as shown).
     void noteShown(SDL_Window* w) {
@@ -287,7 +299,11 @@ SdlHost::~SdlHost() {
     // (SDL's second connection would break too, and Xlib ends the process on that.)
     const bool gone = m_impl->lost() || !x11::serverAnswers();
     x11::forgetConnection();
-    if (gone) return;
+    if (gone) {
+        // Its windows went with the compositor; the process ends next.
+        (void)m_impl->outputs.release();
+        return;
+    }
     for (auto& [id, t] : m_impl->textures) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.renderer) SDL_DestroyRenderer(t.renderer);
@@ -295,6 +311,7 @@ SdlHost::~SdlHost() {
     for (SDL_Cursor* c : m_impl->cursors)
         if (c) SDL_FreeCursor(c);
     m_impl->shm.clear();  // its buffers go before the connection they were made on
+    m_impl->outputs.reset();
     SDL_Quit();
 }
 
@@ -303,6 +320,20 @@ ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
     SDL_Window* w = nullptr;
     if (spec.kind == ui::WindowKind::Foreign) {
         w = m_impl->createForeign(spec);
+    } else if (spec.kind == ui::WindowKind::FullScreen && !m_impl->onX11 && !m_impl->outputs) {
+        // Off X a client cannot place a window over other clients' outputs: a window on
+        // each, full screen there, each sized by the compositor's configure.
+        m_impl->outputs = std::make_unique<wayland::OutputWindows>(spec.caption);
+        if (!m_impl->outputs->create()) {
+            m_impl->outputs.reset();
+            return 0;
+        }
+        if (spec.icon)
+            for (const auto& part : m_impl->outputs->parts())
+                setWindowIcon(part.window, *spec.icon, spec.iconMask);
+        m_impl->covering.insert(wayland::OutputWindows::kId);
+        m_impl->monitorWatch.start(m_impl->monitors(), SDL_GetTicks64());
+        return wayland::OutputWindows::kId;
     } else if (spec.kind == ui::WindowKind::FullScreen) {
         w = m_impl->createCovering(spec);
     } else {
@@ -314,24 +345,50 @@ ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
     return SDL_GetWindowID(w);
 }
 
+void SdlHost::Impl::forget(ui::WindowId window) {
+    if (auto it = textures.find(window); it != textures.end()) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it->second.renderer) SDL_DestroyRenderer(it->second.renderer);
+        textures.erase(it);
+    }
+    surfaced.erase(window);
+    lastSurface.erase(window);
+    shm.erase(window);
+}
+
+void SdlHost::Impl::giveOutputsMemory() {
+    if (!outputs || !outputs->visible() || options.useTexture) return;
+    for (const auto& part : outputs->parts())
+        if (!shm.count(part.id))
+            if (auto memory = wayland::ShmSurface::create(part.window)) shm[part.id] = std::move(memory);
+}
+
 void SdlHost::destroyWindow(ui::WindowId window) {
     if (window == m_impl->foreign) m_impl->foreign = 0;
     if (window == m_impl->grabPending) m_impl->grabPending = 0;
     m_impl->covering.erase(window);
-    if (auto it = m_impl->textures.find(window); it != m_impl->textures.end()) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-        if (it->second.renderer) SDL_DestroyRenderer(it->second.renderer);
-        m_impl->textures.erase(it);
+    if (m_impl->isOutputs(window)) {
+        for (const auto& part : m_impl->outputs->parts()) m_impl->forget(part.id);
+        if (!m_impl->lost()) m_impl->outputs.reset();
+        return;
     }
-    m_impl->surfaced.erase(window);
-    m_impl->lastSurface.erase(window);
-    m_impl->shm.erase(window);
+    m_impl->forget(window);
+    // SDL waits on X for the window's unmapping, and on a connection whose server has
+    // just gone that wait never ends: a round trip first tells (a lost connection then
+    // leaves the window to the exit).
+    if (m_impl->onX11 && !x11::serverAnswers()) return;
     if (SDL_Window* w = m_impl->window(window)) SDL_DestroyWindow(w);
 }
 
 void SdlHost::showWindow(ui::WindowId window, bool visible) {
     // The foreign window's owner alone maps and unmaps it.
     if (window == m_impl->foreign) return;
+    if (m_impl->isOutputs(window)) {
+        if (m_impl->lost()) return;
+        m_impl->outputs->show(visible);
+        m_impl->giveOutputsMemory();
+        return;
+    }
     SDL_Window* w = m_impl->window(window);
     if (!w) return;
     if (!visible) {
@@ -364,6 +421,11 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
 
 void SdlHost::raiseWindow(ui::WindowId window) {
     if (window == m_impl->foreign) return;
+    if (m_impl->isOutputs(window)) {
+        if (!m_impl->lost())
+            for (const auto& part : m_impl->outputs->parts()) SDL_RaiseWindow(part.window);
+        return;
+    }
     SDL_Window* w = m_impl->window(window);
     if (!w) return;
     SDL_RaiseWindow(w);
@@ -379,25 +441,37 @@ void SdlHost::setModalFor(ui::WindowId window, ui::WindowId parent) {
 }
 
 ui::Size SdlHost::windowSize(ui::WindowId window) const {
+    if (m_impl->isOutputs(window)) return m_impl->outputs->size();
     ui::Size s;
     if (SDL_Window* w = m_impl->window(window)) SDL_GetWindowSize(w, &s.width, &s.height);
     return s;
 }
 
 std::optional<HostEvent> SdlHost::pollEvent() {
+    std::optional<HostEvent> event = pollDisplay();
+    if (event && m_impl->outputs) {
+        if (event->type == HostEvent::Type::Resized && m_impl->outputs->part(event->window))
+            m_impl->outputs->place();
+        m_impl->outputs->translate(*event);
+    }
+    return event;
+}
+
+std::optional<HostEvent> SdlHost::pollDisplay() {
     if (m_impl->lost()) {
         if (m_impl->lostReported) return std::nullopt;
         m_impl->lostReported = true;
         return HostEvent::of(HostEvent::Type::DisplayLost);
     }
     m_impl->retryGrab();
+    if (auto changed = m_impl->monitorsChanged(*this)) return changed;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         // The connection may break while SDL reads it; what it read then means nothing.
-        if (m_impl->lost()) return pollEvent();
+        if (m_impl->lost()) return pollDisplay();
         // The window's end may be the server's: then the connection is lost by now.
-        if (auto event = m_impl->displayEvent(e)) return m_impl->lost() ? pollEvent() : event;
-        if (m_impl->lost()) return pollEvent();
+        if (auto event = m_impl->displayEvent(e)) return m_impl->lost() ? pollDisplay() : event;
+        if (m_impl->lost()) return pollDisplay();
         switch (e.type) {
         case SDL_KEYDOWN:
             return HostEvent{HostEvent::Type::KeyDown, e.key.windowID, keyCode(e.key.keysym.sym),
@@ -424,6 +498,11 @@ std::optional<HostEvent> SdlHost::pollEvent() {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 return HostEvent::of(HostEvent::Type::Resized, e.window.windowID, e.window.data1,
                                      e.window.data2);
+            // The output whose window the compositor gives the keyboard is the focused one:
+            // the primary from then on.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && m_impl->outputs &&
+                m_impl->outputs->focused(e.window.windowID))
+                return HostEvent::of(HostEvent::Type::MonitorsChanged);
             if (auto exposed = m_impl->exposeEvent(e.window)) return exposed;
             break;
         default: break;
@@ -577,6 +656,12 @@ void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, in
 
 void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
                       std::span<const core::Rect> rects) {
+    if (m_impl->isOutputs(window)) {
+        // Each output's window shows its part of the picture.
+        for (const auto& part : m_impl->outputs->parts())
+            present(part.id, bitmap, x - part.area.x, y - part.area.y, rects);
+        return;
+    }
     SDL_Window* w = m_impl->window(window);
     if (!w || bitmap.empty()) return;
     // The texture is drawn whole each time, so it takes the whole bitmap.
@@ -585,6 +670,13 @@ void SdlHost::present(ui::WindowId window, const core::Bitmap& bitmap, int x, in
 }
 
 core::BitmapView SdlHost::drawTarget(ui::WindowId window, int x, int y, int width, int height) {
+    if (m_impl->isOutputs(window)) {
+        // Only a picture wholly on one output has pixels of one window under it.
+        for (const auto& part : m_impl->outputs->parts())
+            if (core::intersection(part.area, {x, y, width, height}) == core::Rect{x, y, width, height})
+                return drawTarget(part.id, x - part.area.x, y - part.area.y, width, height);
+        return {};
+    }
     SDL_Window* w = m_impl->window(window);
     if (!w || m_impl->options.useTexture || width <= 0 || height <= 0) return {};
     SDL_Surface* s = m_impl->surfaceOf(window, w);
@@ -599,6 +691,11 @@ core::BitmapView SdlHost::drawTarget(ui::WindowId window, int x, int y, int widt
 
 void SdlHost::presentTarget(ui::WindowId window, int x, int y,
                             std::span<const core::Rect> rects) {
+    if (m_impl->isOutputs(window)) {
+        for (const auto& part : m_impl->outputs->parts())
+            presentTarget(part.id, x - part.area.x, y - part.area.y, rects);
+        return;
+    }
     SDL_Window* w = m_impl->window(window);
     SDL_Surface* s = w ? m_impl->surfaceOf(window, w) : nullptr;
     if (!s) return;
@@ -615,6 +712,7 @@ ui::Size SdlHost::screenSize() const {
 
 std::vector<core::Rect> SdlHost::monitors() const {
     if (m_impl->lost()) return {};
+    if (m_impl->outputs) return m_impl->outputs->outputs();
     // On X, RandR's list also holds monitors that share one output; SDL's has one per output.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::string_view(driver) == "x11")
@@ -659,7 +757,11 @@ SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
     // only, so the window is made at the monitors' bounds and left to no window manager
     // (override-redirect, as savers' windows are): it lies over panels and docks, and
     // it takes the keyboard and pointer itself when shown.
-    core::Rect r = ui::coveringBounds(monitors());
+    // RandR's list, as monitors() gives it to the layers above, which lay the scenes out
+    // over these bounds.
+    std::vector<core::Rect> listed = x11::listedMonitors();
+    if (listed.empty()) listed = monitors();
+    core::Rect r = ui::coveringBounds(listed);
     if (r.empty()) r = {0, 0, 640, 480};
     const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                          SDL_WINDOW_SKIP_TASKBAR;
@@ -667,6 +769,7 @@ SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
     SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), r.x, r.y, r.w, r.h, flags);
     SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
     if (w) covering.insert(SDL_GetWindowID(w));
+    monitorWatch.start(std::move(listed), SDL_GetTicks64());
     return w;
 }
 
@@ -703,6 +806,9 @@ std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
             kernel::sayLine("lost the connection to the display");
         }
         break;
+    case SDL_DISPLAYEVENT:
+        monitorWatch.lookSoon();
+        break;
     case SDL_SYSWMEVENT:
         if (foreign && !foreignGoneReported && e.syswm.msg && x11::isDestroyNotify(*e.syswm.msg, foreignXid))
             return gone();
@@ -721,6 +827,30 @@ std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
     default: break;
     }
     return std::nullopt;
+}
+
+std::optional<HostEvent> SdlHost::Impl::monitorsChanged(const SdlHost& host) {
+    if (covering.empty() || lost()) return std::nullopt;
+    if (outputs) {
+        if (!monitorWatch.due(SDL_GetTicks64())) return std::nullopt;
+        bool changed = false;
+        for (const ui::WindowId gone : outputs->follow(changed)) forget(gone);
+        giveOutputsMemory();
+        if (!changed) return std::nullopt;
+        return HostEvent::of(HostEvent::Type::MonitorsChanged);
+    }
+    if (!monitorWatch.changed(SDL_GetTicks64(), [&host] { return host.monitors(); })) return std::nullopt;
+    if (onX11) {
+        // The one window over every monitor takes their new bounds (Resized follows).
+        const core::Rect r = ui::coveringBounds(monitorWatch.last());
+        for (const ui::WindowId id : covering) {
+            if (SDL_Window* w = window(id)) {
+                SDL_SetWindowPosition(w, r.x, r.y);
+                SDL_SetWindowSize(w, r.w, r.h);
+            }
+        }
+    }
+    return HostEvent::of(HostEvent::Type::MonitorsChanged);
 }
 
 void SdlHost::Impl::retryGrab() {

@@ -67,6 +67,9 @@ public:
     std::optional<core::Point> pointerPosition() const override;
 
 private:
+    /// The next event as SDL's windows see it.
+    std::optional<ui::HostEvent> pollDisplay();
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

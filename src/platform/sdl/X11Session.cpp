@@ -161,7 +161,11 @@ void allowMoveAndCloseOnly(SDL_Window* window) {
 
 std::vector<core::Rect> listedMonitors() {
     std::vector<core::Rect> list;
-    Display* display = XOpenDisplay(nullptr);
+    if (g_lost) return list;
+    // Once a window of ours is watched, its connection answers: the list is asked a few
+    // times a second while the saver runs, cheaper there than on a new connection.
+    const bool own = g_watched == nullptr;
+    Display* display = own ? XOpenDisplay(nullptr) : g_watched;
     if (!display) return list;
     int event = 0, error = 0, major = 0, minor = 0;
     // Monitors came with RandR 1.5.
@@ -176,7 +180,7 @@ std::vector<core::Rect> listedMonitors() {
         }
         if (monitors) XRRFreeMonitors(monitors);
     }
-    XCloseDisplay(display);
+    if (own) XCloseDisplay(display);
     return list;
 }
 

@@ -60,9 +60,9 @@ bool windowManagerRuns(SDL_Window* window);
 /// is mapped; SDL has no call for that.
 void allowMoveAndCloseOnly(SDL_Window* window);
 
-/// The monitors the display's RandR lists (the primary first), asked on a connection of
-/// its own: these include monitors that a desktop defines on parts of one output, which
-/// SDL does not see. Empty when the display has no such list.
+/// The monitors the display's RandR lists (the primary first), asked on the watched
+/// connection, else on one of its own: these include monitors that a desktop defines on
+/// parts of one output, which SDL does not see. Empty when the display has no such list.
 std::vector<core::Rect> listedMonitors();
 
 /// Takes the keyboard and the pointer for the window, so that every key and button

@@ -158,6 +158,18 @@ bool Application::handleEvent(const HostEvent& event) {
     // Nothing can be shown any more: the program ends as input ends the saver, so the
     // shutdown still runs (and keeps the bricks).
     if (event.type == HostEvent::Type::DisplayLost) terminate(kExitDisplayLost);
+    // The screen's news, for no window in particular: every form hears it.
+    if (event.type == HostEvent::Type::MonitorsChanged) {
+        for (Form* f : liveForms()) {
+            if (f->window() == 0) continue;
+            try {
+                f->dispatch(event);
+            } catch (const std::exception& error) {
+                showError(error);
+            }
+        }
+        return true;
+    }
     Form* form = formOf(event.window);
     // Without a window manager a key (or typed text) may arrive before any window has
     // the focus: it belongs to the form that would have it.

@@ -104,16 +104,18 @@ void Form::present(const core::Bitmap& bitmap, int x, int y, std::span<const cor
 }
 
 void Form::presentEnlarged(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects,
-                           int scale) {
+                           int scale, core::Point origin) {
     const int s = std::max(scale, 1);
     std::vector<core::Rect> windowRects;
     windowRects.reserve(rects.size());
     for (const core::Rect& part : rects) {
         const core::Rect r = core::intersection(part, {0, 0, bitmap.width(), bitmap.height()});
-        if (!r.empty()) windowRects.push_back({(x + r.x) * s, (y + r.y) * s, r.w * s, r.h * s});
+        if (!r.empty())
+            windowRects.push_back({origin.x + (x + r.x) * s, origin.y + (y + r.y) * s, r.w * s, r.h * s});
     }
     presentDrawn(windowRects, [&](const core::BitmapView& target, const core::Rect& to) {
-        core::enlarge(target, bitmap, {to.x / s - x, to.y / s - y, to.w / s, to.h / s}, s);
+        core::enlarge(target, bitmap,
+                      {(to.x - origin.x) / s - x, (to.y - origin.y) / s - y, to.w / s, to.h / s}, s);
     });
 }
 
@@ -219,6 +221,7 @@ void Form::dispatch(const HostEvent& windowEvent) {
         m_dirty = true;
         break;
     case HostEvent::Type::DisplayLost: break;
+    case HostEvent::Type::MonitorsChanged: FormMonitorsChanged(); break;
     default:
         if (event.type == HostEvent::Type::MouseDown && event.button == MouseButton::Wheel) {
             dispatchWheel(event);

@@ -108,9 +108,10 @@ public:
     /// Shows only those rectangles of it (picture coordinates); see Host::presentTarget.
     void presentTarget(int x, int y, std::span<const core::Rect> rects);
     /// Shows the rectangles of a bitmap at (x, y), each of its pixels as scale × scale
-    /// window pixels (window position ((x + px) · scale, (y + py) · scale)).
+    /// window pixels (window position (origin.x + (x + px) · scale, origin.y + (y + py) ·
+    /// scale)): origin is where the enlarged picture's part of the window begins.
     void presentEnlarged(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects,
-                         int scale);
+                         int scale, core::Point origin = {});
     /// Shows window rectangles whose pixels draw(target, rect) works out (a picture enlarged
     /// or reduced on its way): straight into the window's own pixels where the host offers
     /// them, else through a copy.
@@ -170,6 +171,8 @@ protected:
     virtual void FormMouseWheel(int notches, int x, int y) { (void)notches, (void)x, (void)y; }
     /// The window's client area changed size (its owner resized it).
     virtual void FormResize(int width, int height) { (void)width, (void)height; }
+    /// A monitor came, went or changed its mode (told to every form).
+    virtual void FormMonitorsChanged() {}
 
 private:
     friend class Application;

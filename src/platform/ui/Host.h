@@ -72,10 +72,11 @@ struct Size {
 struct HostEvent {
     /// Resized: the window's client area is now x × y. DisplayLost: the connection to the
     /// display broke; nothing the host shows works any more. PointerLeave: the pointer
-    /// left the window (what it rested on is no longer under it).
+    /// left the window (what it rested on is no longer under it). MonitorsChanged (no
+    /// window): a monitor came, went or changed its mode; monitors() has the new list.
     enum class Type {
         KeyDown, MouseDown, MouseUp, MouseMove, CloseRequest, TextInput, PointerLeave, Expose,
-        Resized, DisplayLost
+        Resized, DisplayLost, MonitorsChanged
     };
     Type type = Type::MouseMove;
     WindowId window = 0;
@@ -162,8 +163,9 @@ public:
                                std::span<const core::Rect> rects) = 0;
 
     virtual Size screenSize() const = 0;
-    /// Every monitor's bounds in screen coordinates, the primary one first; empty when
-    /// the host cannot tell.
+    /// Every monitor's bounds in screen coordinates, the primary one first (on Wayland the
+    /// output with the focus); empty when the host cannot tell. A full-screen window covers
+    /// their bounds, and follows them when they change.
     virtual std::vector<core::Rect> monitors() const = 0;
     /// Where the pointer is on the screen, when the host can tell.
     virtual std::optional<core::Point> pointerPosition() const = 0;

@@ -1,7 +1,9 @@
 #pragma once
-// Where the full-screen saver goes on a screen of several monitors. One window over
-// all of them: the scene is one picture with one frame and one input target, so one
-// window that covers the monitors' bounds shows it everywhere at the cost of one scene.
+// Where the full-screen saver goes on a screen of several monitors. One window covers
+// the monitors' bounds (on Wayland the host makes it of one window per output), and
+// each monitor shows a whole scene of its own in its part of that window, at its own
+// pixel size; what lies on no monitor stays black. The saver owns the scenes and runs
+// them in one tick, and the window is its one input target.
 
 #include "platform/core/Rect.h"
 
@@ -20,6 +22,15 @@ core::Rect dialogMonitor(const std::vector<core::Rect>& monitors, std::optional<
 /// The pixel size a screen of that height shows its pictures at: one for every
 /// thousand rows, at least 1 (the art is drawn for screens of about 1000 rows).
 int defaultPixelScale(int height);
+/// The one rule for every window's pixel size on a monitor of that height: the chosen
+/// size (the --scale option) when above 0, else defaultPixelScale. The saver's scenes,
+/// the dialogs and the message boxes all take theirs from here.
+int pixelScaleOn(int monitorHeight, int chosen);
+
+/// Each monitor's part of a window that covers the monitors' bounds, in the window's
+/// client coordinates and cut to its width × height; the primary first. A monitor that
+/// overlaps an earlier one (a mirror) or lies off the window gets none.
+std::vector<core::Rect> monitorAreas(const std::vector<core::Rect>& monitors, int width, int height);
 
 /// A width × height window centred in area (its top-left corner).
 core::Rect centredIn(const core::Rect& area, int width, int height);
