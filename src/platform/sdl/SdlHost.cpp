@@ -199,10 +199,8 @@ struct SdlHost::Impl {
     std::uint64_t foreignXid = 0;
     bool foreignGoneReported = false;
     std::set<ui::WindowId> covering;  // the saver's full-screen windows (on X over every monitor)
-    // A full-screen window whose keyboard and pointer grab has not been taken yet
-    // (another client may hold them for a moment).
-    ui::WindowId grabPending = 0;
-    std::uint64_t grabGiveUpMs = 0;
+    // The shown covering window holds the keyboard and the pointer (on X).
+    x11::GrabKeeper grab;
     bool lostReported = false;
 
     /// After the display went away no SDL call touches it again: the process ends soon.
@@ -219,7 +217,8 @@ struct SdlHost::Impl {
     SDL_Window* createForeign(const ui::WindowSpec& spec);
     SDL_Window* createCovering(const ui::WindowSpec& spec);
     std::optional<HostEvent> displayEvent(const SDL_Event& e);
-    void retryGrab();
+    /// The window the keyboard and pointer are held for: the first covering window shown.
+    SDL_Window* grabWindow() const;
     /// A picture went to the window: shown, when the window is (someone else's window
     /// is its owner's to map, and counts as shown).
     void noteShown(SDL_Window* w) {
@@ -316,7 +315,6 @@ ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
 
 void SdlHost::destroyWindow(ui::WindowId window) {
     if (window == m_impl->foreign) m_impl->foreign = 0;
-    if (window == m_impl->grabPending) m_impl->grabPending = 0;
     m_impl->covering.erase(window);
     if (auto it = m_impl->textures.find(window); it != m_impl->textures.end()) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
@@ -355,10 +353,20 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
         SDL_SetWindowMaximumSize(w, width, height);
     }
     if (m_impl->onX11 && covers) {
-        // The covering window (below) takes the keyboard and pointer once it is mapped.
-        m_impl->grabPending = window;
-        m_impl->grabGiveUpMs = SDL_GetTicks64() + 2000;
-        m_impl->retryGrab();
+        // The window hears nothing of the pointer's entering (x11::leaveGrabToTheKeeper):
+        // where the pointer stands comes as the first move, as it would on entering.
+        int px = 0, py = 0, wx = 0, wy = 0, ww = 0, wh = 0;
+        SDL_GetGlobalMouseState(&px, &py);
+        SDL_GetWindowPosition(w, &wx, &wy);
+        SDL_GetWindowSize(w, &ww, &wh);
+        if (px >= wx && py >= wy && px < wx + ww && py < wy + wh) {
+            SDL_Event motion{};
+            motion.type = SDL_MOUSEMOTION;
+            motion.motion.windowID = window;
+            motion.motion.x = px - wx;
+            motion.motion.y = py - wy;
+            SDL_PushEvent(&motion);
+        }
     }
 }
 
@@ -390,7 +398,7 @@ std::optional<HostEvent> SdlHost::pollEvent() {
         m_impl->lostReported = true;
         return HostEvent::of(HostEvent::Type::DisplayLost);
     }
-    m_impl->retryGrab();
+    if (m_impl->onX11) m_impl->grab.keep(m_impl->grabWindow());
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         // The connection may break while SDL reads it; what it read then means nothing.
@@ -666,7 +674,10 @@ SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
     SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
     SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), r.x, r.y, r.w, r.h, flags);
     SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
-    if (w) covering.insert(SDL_GetWindowID(w));
+    if (w) {
+        x11::leaveGrabToTheKeeper(w);
+        covering.insert(SDL_GetWindowID(w));
+    }
     return w;
 }
 
@@ -723,10 +734,10 @@ std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
     return std::nullopt;
 }
 
-void SdlHost::Impl::retryGrab() {
-    if (!grabPending) return;
-    SDL_Window* w = window(grabPending);
-    if (!w || x11::grabInput(w) || SDL_GetTicks64() > grabGiveUpMs) grabPending = 0;
+SDL_Window* SdlHost::Impl::grabWindow() const {
+    for (const ui::WindowId id : covering)
+        if (SDL_Window* w = window(id); w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) return w;
+    return nullptr;
 }
 
 } // namespace jk::sdl
