@@ -233,6 +233,65 @@ void TestWindows::resize(std::uint64_t window, int width, int height) {
     }
 }
 
+std::uint64_t TestWindows::createKeyRecorder(int x, int y, int width, int height) {
+    Display* d = dpy(m_display);
+    if (!d) return 0;
+    const Window w = static_cast<Window>(create(x, y, width, height));
+    XSelectInput(d, w, KeyPressMask);
+    XStoreName(d, w, "key recorder");
+    for (int i = 0; i < 100; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, w, &a)) continue;
+        // A window manager that was still starting may have missed the first request.
+        if (a.map_state == IsUnmapped) XMapRaised(d, w);
+        if (a.map_state != IsViewable) continue;
+        // A window manager may give it the focus itself; asking again changes nothing then.
+        XSetInputFocus(d, w, RevertToParent, CurrentTime);
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        if (focus == w) return w;
+    }
+    return 0;
+}
+
+int TestWindows::keyPresses(std::uint64_t window) {
+    Display* d = dpy(m_display);
+    if (!d) return 0;
+    XSync(d, False);
+    int count = 0;
+    XEvent event;
+    while (XCheckTypedWindowEvent(d, static_cast<Window>(window), KeyPress, &event)) ++count;
+    return count;
+}
+
+bool TestWindows::canGrabKeyboard() {
+    Display* d = dpy(m_display);
+    if (!d) return false;
+    const bool taken = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync,
+                                     CurrentTime) == GrabSuccess;
+    if (taken) XUngrabKeyboard(d, CurrentTime);
+    XSync(d, False);
+    return taken;
+}
+
+bool TestWindows::canGrabPointer() {
+    Display* d = dpy(m_display);
+    if (!d) return false;
+    const bool taken = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    if (taken) XUngrabPointer(d, CurrentTime);
+    XSync(d, False);
+    return taken;
+}
+
+bool TestWindows::windowManagerRuns() {
+    Display* d = dpy(m_display);
+    if (!d) return false;
+    const Atom selection = XInternAtom(d, "WM_S0", False);
+    return XGetSelectionOwner(d, selection) != None;
+}
+
 void TestWindows::retainWindows() {
     if (Display* d = dpy(m_display)) XSetCloseDownMode(d, RetainPermanent);
 }
