@@ -118,12 +118,9 @@ TEST_P(DesktopE2e, AKeyEndsTheSaverAndNeitherKeysNorGrabsReachAnyoneElse) {
     EXPECT_EQ(desktop.windows->keyPresses(desktop.recorder), 0) << "a key typed over the saver went through";
     EXPECT_EQ(saver.stderrText(), "");
 
-    // The window manager keeps the focus where it was: the keys reach the window again.
-    // (Without one, SDL gave the saver's window the focus, which goes with it.)
-    if (*GetParam().windowManager) {
-        onDisplay(desktop.display(), "xdotool key c");
-        EXPECT_EQ(keyPressesWithin(*desktop.windows, desktop.recorder), 1);
-    }
+    // The focus is where it was: the keys reach the window again.
+    onDisplay(desktop.display(), "xdotool key c");
+    EXPECT_EQ(keyPressesWithin(*desktop.windows, desktop.recorder), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DesktopE2e, ::testing::ValuesIn(kDesktops),

@@ -311,9 +311,13 @@ TEST(LostDisplayE2e, KillingTheServerKeepsTheBricksAndEndsWithOneAndOneLine) {
         std::vector<std::string> args;
         if (hack) args = {"--window-id", hex(windows->create(0, 0, 300, 170))};
         SaverProcess saver(sandbox, server.display(), args, {}, {}, renamed);
-        {
+        if (hack) {
             test::XScreen screen(server.display());
             ASSERT_TRUE(waitForPixels(screen, 0, 0, 300, 170, kStartLimit)) << saver.stderrText();
+        } else {
+            // No grey window tells the saver's pictures from the black screen: its window is
+            // awaited, or the server could go before the saver is up.
+            ASSERT_TRUE(saver.waitForWindow(kStartLimit)) << saver.stderrText();
         }
         sleepMs(300);
         ASSERT_TRUE(saver.running()) << saver.stderrText();

@@ -325,6 +325,7 @@ void SdlHost::destroyWindow(ui::WindowId window) {
     m_impl->lastSurface.erase(window);
     m_impl->shm.erase(window);
     if (SDL_Window* w = m_impl->window(window)) SDL_DestroyWindow(w);
+    if (m_impl->onX11) m_impl->grab.keep(m_impl->grabWindow());
 }
 
 void SdlHost::showWindow(ui::WindowId window, bool visible) {
@@ -353,7 +354,7 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
         SDL_SetWindowMaximumSize(w, width, height);
     }
     if (m_impl->onX11 && covers) {
-        // The window hears nothing of the pointer's entering (x11::leaveGrabToTheKeeper):
+        // The window hears nothing of the pointer's entering (x11::GrabKeeper::prepare):
         // where the pointer stands comes as the first move, as it would on entering.
         int px = 0, py = 0, wx = 0, wy = 0, ww = 0, wh = 0;
         SDL_GetGlobalMouseState(&px, &py);
@@ -675,7 +676,7 @@ SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
     SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), r.x, r.y, r.w, r.h, flags);
     SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
     if (w) {
-        x11::leaveGrabToTheKeeper(w);
+        grab.prepare(w);
         covering.insert(SDL_GetWindowID(w));
     }
     return w;

@@ -180,7 +180,7 @@ std::vector<core::Rect> listedMonitors() {
     return list;
 }
 
-void leaveGrabToTheKeeper(SDL_Window* window) {
+void GrabKeeper::prepare(SDL_Window* window) {
     ::Window xwindow = 0;
     Display* display = displayOf(window, &xwindow);
     if (!display) return;
@@ -190,6 +190,10 @@ void leaveGrabToTheKeeper(SDL_Window* window) {
     if (!XGetWindowAttributes(display, xwindow, &attributes)) return;
     XSelectInput(display, xwindow,
                  attributes.your_event_mask & ~(EnterWindowMask | LeaveWindowMask | FocusChangeMask));
+    ::Window focus = None;
+    XGetInputFocus(display, &focus, &m_revertBefore);
+    m_focusBefore = focus;
+    m_focusNoted = true;
     XFlush(display);
 }
 
@@ -208,6 +212,7 @@ void GrabKeeper::keep(SDL_Window* window) {
     if (xwindow != m_window) {
         // A window that went away took its grab with it (the server ends a grab whose
         // window is no longer viewable): a new one is taken at once.
+        if (!xwindow) giveBackFocus();
         m_window = xwindow;
         m_display = display;
         m_dueMs = now;
@@ -224,6 +229,20 @@ void GrabKeeper::keep(SDL_Window* window) {
         m_dueMs = now;
     }
     if (now >= m_dueMs) take(now);
+}
+
+void GrabKeeper::giveBackFocus() {
+    auto* display = static_cast<Display*>(m_display);
+    if (!m_focusNoted || !display || g_lost) return;
+    m_focusNoted = false;
+    // Only a focus that went with our window (to none, as SDL gave it) is given back: a
+    // window manager's choice meanwhile stands. A window that went meanwhile fails
+    // quietly, and the focus stays none.
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None) XSetInputFocus(display, m_focusBefore, m_revertBefore, CurrentTime);
+    XFlush(display);
 }
 
 void GrabKeeper::take(std::uint64_t nowMs) {
