@@ -354,6 +354,8 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
         SDL_SetWindowMaximumSize(w, width, height);
     }
     if (m_impl->onX11 && covers) {
+        // Held from the first picture on, whatever comes before the next turn of the loop.
+        m_impl->grab.keep(m_impl->grabWindow());
         // The window hears nothing of the pointer's entering (x11::GrabKeeper::prepare):
         // where the pointer stands comes as the first move, as it would on entering.
         int px = 0, py = 0, wx = 0, wy = 0, ww = 0, wh = 0;

@@ -77,8 +77,8 @@ public:
     /// focus as it is now is noted, for SDL gives it to the window where no window
     /// manager runs, and it would go with the window.
     void prepare(SDL_Window* window);
-    /// Called on every turn of the event loop, and when a window went, with the window
-    /// to hold the grab for (none: nothing is held); cheap when nothing is due.
+    /// Called on every turn of the event loop, and when a window came or went, with the
+    /// window to hold the grab for (none: nothing is held); cheap when nothing is due.
     void keep(SDL_Window* window);
 
 private:
