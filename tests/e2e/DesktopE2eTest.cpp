@@ -126,6 +126,30 @@ TEST_P(DesktopE2e, AKeyEndsTheSaverAndNeitherKeysNorGrabsReachAnyoneElse) {
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DesktopE2e, ::testing::ValuesIn(kDesktops),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Another program holds the keyboard and the pointer as the saver starts: it says so
+// once, takes them as soon as they are free, and a key ends it.
+TEST(GrabHeldElsewhereE2e, TheSaverSaysSoOnceTakesThemWhenFreedAndAKeyEndsIt) {
+    if (testDisplay().empty()) GTEST_SKIP() << "JK_TEST_DISPLAY is not set";
+    DesktopOn desktop(kDesktops[0]);
+    ASSERT_TRUE(desktop.ready()) << desktop.problem;
+    test::TestWindows holder(desktop.display());
+    ASSERT_TRUE(holder.holdKeyboardAndPointer());
+    Sandbox sandbox;
+    SaverProcess saver(sandbox, desktop.display());
+    ASSERT_TRUE(saver.waitForWindow(kStartLimit)) << saver.stderrText();
+    sleepMs(2500);  // past the first eager tries: the later, slower ones still come
+    EXPECT_EQ(saver.stderrText(),
+              "jangleshanks: another program holds the keyboard or the pointer; trying again to take them\n");
+    holder.releaseKeyboardAndPointer();
+    bool taken = false;
+    for (int i = 0; i < 20 && !taken; ++i, sleepMs(50))
+        taken = !desktop.windows->canGrabKeyboard() && !desktop.windows->canGrabPointer();
+    EXPECT_TRUE(taken) << "the saver did not take the keyboard and the pointer once they were free";
+    onDisplay(desktop.display(), "xdotool key a");
+    EXPECT_EQ(saver.waitExit(kEndLimit), 1) << saver.stderrText();
+    EXPECT_EQ(desktop.windows->keyPresses(desktop.recorder), 0);
+}
+
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 std::string fileText(const std::filesystem::path& path) {

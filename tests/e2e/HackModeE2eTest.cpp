@@ -127,6 +127,9 @@ TEST_F(HackModeE2e, EachWayOfNamingTheWindowDrawsIntoItAndLeavesItAsItWas) {
         EXPECT_TRUE(saver.running()) << saver.stderrText();
         EXPECT_EQ(windows->state(target), before) << "the window was moved, resized or unmapped";
         EXPECT_EQ(windows->topLevel(), topLevel) << "another window appeared";
+        // The keyboard and the pointer stay the daemon's to take.
+        EXPECT_TRUE(windows->canGrabKeyboard());
+        EXPECT_TRUE(windows->canGrabPointer());
         ::kill(saver.pid(), SIGTERM);
         EXPECT_EQ(saver.waitExit(kEndLimit), 128 + SIGTERM) << saver.stderrText();
         EXPECT_EQ(windows->state(target), before) << "the ending changed the window";

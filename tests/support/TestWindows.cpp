@@ -285,6 +285,25 @@ bool TestWindows::canGrabPointer() {
     return taken;
 }
 
+bool TestWindows::holdKeyboardAndPointer() {
+    Display* d = dpy(m_display);
+    if (!d) return false;
+    const Window root = DefaultRootWindow(d);
+    const bool keyboard = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    const bool pointer = XGrabPointer(d, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                                      None, CurrentTime) == GrabSuccess;
+    XSync(d, False);
+    return keyboard && pointer;
+}
+
+void TestWindows::releaseKeyboardAndPointer() {
+    if (Display* d = dpy(m_display)) {
+        XUngrabKeyboard(d, CurrentTime);
+        XUngrabPointer(d, CurrentTime);
+        XSync(d, False);
+    }
+}
+
 bool TestWindows::windowManagerRuns() {
     Display* d = dpy(m_display);
     if (!d) return false;

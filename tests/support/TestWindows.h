@@ -74,6 +74,10 @@ public:
     /// window now, as another program would; a grab taken is let go at once.
     bool canGrabKeyboard();
     bool canGrabPointer();
+    /// Takes the keyboard and the pointer for the root window and keeps them, as a
+    /// program that holds them for a while; true when both were taken.
+    bool holdKeyboardAndPointer();
+    void releaseKeyboardAndPointer();
     /// Whether a window manager runs on the screen (it owns WM_S0).
     bool windowManagerRuns();
     /// Keeps the windows made so far when this connection closes (as a daemon's outlive
