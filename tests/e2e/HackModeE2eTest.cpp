@@ -127,6 +127,9 @@ TEST_F(HackModeE2e, EachWayOfNamingTheWindowDrawsIntoItAndLeavesItAsItWas) {
         EXPECT_TRUE(saver.running()) << saver.stderrText();
         EXPECT_EQ(windows->state(target), before) << "the window was moved, resized or unmapped";
         EXPECT_EQ(windows->topLevel(), topLevel) << "another window appeared";
+        // The keyboard and the pointer stay the daemon's to take.
+        EXPECT_TRUE(windows->canGrabKeyboard());
+        EXPECT_TRUE(windows->canGrabPointer());
         ::kill(saver.pid(), SIGTERM);
         EXPECT_EQ(saver.waitExit(kEndLimit), 128 + SIGTERM) << saver.stderrText();
         EXPECT_EQ(windows->state(target), before) << "the ending changed the window";
@@ -311,9 +314,13 @@ TEST(LostDisplayE2e, KillingTheServerKeepsTheBricksAndEndsWithOneAndOneLine) {
         std::vector<std::string> args;
         if (hack) args = {"--window-id", hex(windows->create(0, 0, 300, 170))};
         SaverProcess saver(sandbox, server.display(), args, {}, {}, renamed);
-        {
+        if (hack) {
             test::XScreen screen(server.display());
             ASSERT_TRUE(waitForPixels(screen, 0, 0, 300, 170, kStartLimit)) << saver.stderrText();
+        } else {
+            // No grey window tells the saver's pictures from the black screen: its window is
+            // awaited, or the server could go before the saver is up.
+            ASSERT_TRUE(saver.waitForWindow(kStartLimit)) << saver.stderrText();
         }
         sleepMs(300);
         ASSERT_TRUE(saver.running()) << saver.stderrText();

@@ -48,9 +48,17 @@ std::string freeDisplay(int first) {
     return {};
 }
 
+/// The process that holds the display's lock file (an X server writes its id there),
+/// 0 when none does.
+pid_t lockHolder(const std::string& display) {
+    std::ifstream lock("/tmp/.X" + display.substr(1) + "-lock");
+    long pid = 0;
+    return lock >> pid ? static_cast<pid_t>(pid) : 0;
+}
+
 } // namespace
 
-PrivateServer::PrivateServer(const std::vector<std::string>& screenArguments) {
+PrivateServer::PrivateServer(const std::vector<std::string>& screenArguments, bool resetsWhenIdle) {
     std::vector<std::string> screens = screenArguments;
     if (screens.empty()) screens = {"-screen", "0", "640x480x24"};
     // Another test on this machine may take the number found between the look and the
@@ -68,7 +76,8 @@ PrivateServer::PrivateServer(const std::vector<std::string>& screenArguments) {
             // resets when its last client leaves turns the next ones away meanwhile.
             std::vector<std::string> args{"Xvfb", display};
             args.insert(args.end(), screens.begin(), screens.end());
-            args.insert(args.end(), {"-noreset", "-nolisten", "tcp"});
+            if (!resetsWhenIdle) args.push_back("-noreset");
+            args.insert(args.end(), {"-nolisten", "tcp"});
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -80,8 +89,16 @@ PrivateServer::PrivateServer(const std::vector<std::string>& screenArguments) {
                 m_pid = -1;
                 break;
             }
-            if (test::XScreen(display).open()) {
+            // Until it holds the number's lock, the display may still be the server of
+            // another test that took the number first.
+            if (lockHolder(display) != m_pid) {
+                sleepMs(25);
+                continue;
+            }
+            auto client = std::make_unique<test::XScreen>(display);
+            if (client->open()) {
                 m_display = display;
+                if (resetsWhenIdle) m_firstClient = std::move(client);
                 return;
             }
             sleepMs(25);
@@ -90,8 +107,11 @@ PrivateServer::PrivateServer(const std::vector<std::string>& screenArguments) {
     }
 }
 
+PrivateServer::~PrivateServer() { kill(); }
+
 void PrivateServer::kill(int signal) {
     if (m_pid <= 0) return;
+    m_firstClient.reset();  // before the server goes, or Xlib would end the test
     ::kill(m_pid, signal);
     ::waitpid(m_pid, nullptr, 0);
     m_pid = -1;

@@ -7,11 +7,16 @@
 #include <filesystem>
 #include <csignal>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <sys/types.h>
+
+namespace jk::test {
+class XScreen;
+}
 
 namespace jk::e2e {
 
@@ -67,10 +72,13 @@ private:
 
 /// An X server of the test's own (Xvfb with those screen arguments, "-screen 0
 /// 640x480x24" when none), on a display number nobody else holds; the test may kill it.
+/// It resets whenever its last client leaves only when asked to, as a bare server does;
+/// its first client then stays until the server ends, as a session's first client does.
 class PrivateServer {
 public:
-    explicit PrivateServer(const std::vector<std::string>& screenArguments = {});
-    ~PrivateServer() { kill(); }
+    explicit PrivateServer(const std::vector<std::string>& screenArguments = {},
+                           bool resetsWhenIdle = false);
+    ~PrivateServer();
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
 
@@ -83,6 +91,7 @@ public:
 private:
     std::string m_display;
     pid_t m_pid = -1;
+    std::unique_ptr<test::XScreen> m_firstClient;
 };
 
 /// Runs a shell command with DISPLAY set; returns its exit status.

@@ -233,6 +233,84 @@ void TestWindows::resize(std::uint64_t window, int width, int height) {
     }
 }
 
+std::uint64_t TestWindows::createKeyRecorder(int x, int y, int width, int height) {
+    Display* d = dpy(m_display);
+    if (!d) return 0;
+    const Window w = static_cast<Window>(create(x, y, width, height));
+    XSelectInput(d, w, KeyPressMask);
+    XStoreName(d, w, "key recorder");
+    for (int i = 0; i < 100; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, w, &a)) continue;
+        // A window manager that was still starting may have missed the first request.
+        if (a.map_state == IsUnmapped) XMapRaised(d, w);
+        if (a.map_state != IsViewable) continue;
+        // A window manager may give it the focus itself; asking again changes nothing then.
+        XSetInputFocus(d, w, RevertToParent, CurrentTime);
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        if (focus == w) return w;
+    }
+    return 0;
+}
+
+int TestWindows::keyPresses(std::uint64_t window) {
+    Display* d = dpy(m_display);
+    if (!d) return 0;
+    XSync(d, False);
+    int count = 0;
+    XEvent event;
+    while (XCheckTypedWindowEvent(d, static_cast<Window>(window), KeyPress, &event)) ++count;
+    return count;
+}
+
+bool TestWindows::canGrabKeyboard() {
+    Display* d = dpy(m_display);
+    if (!d) return false;
+    const bool taken = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync,
+                                     CurrentTime) == GrabSuccess;
+    if (taken) XUngrabKeyboard(d, CurrentTime);
+    XSync(d, False);
+    return taken;
+}
+
+bool TestWindows::canGrabPointer() {
+    Display* d = dpy(m_display);
+    if (!d) return false;
+    const bool taken = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    if (taken) XUngrabPointer(d, CurrentTime);
+    XSync(d, False);
+    return taken;
+}
+
+bool TestWindows::holdKeyboardAndPointer() {
+    Display* d = dpy(m_display);
+    if (!d) return false;
+    const Window root = DefaultRootWindow(d);
+    const bool keyboard = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    const bool pointer = XGrabPointer(d, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                                      None, CurrentTime) == GrabSuccess;
+    XSync(d, False);
+    return keyboard && pointer;
+}
+
+void TestWindows::releaseKeyboardAndPointer() {
+    if (Display* d = dpy(m_display)) {
+        XUngrabKeyboard(d, CurrentTime);
+        XUngrabPointer(d, CurrentTime);
+        XSync(d, False);
+    }
+}
+
+bool TestWindows::windowManagerRuns() {
+    Display* d = dpy(m_display);
+    if (!d) return false;
+    const Atom selection = XInternAtom(d, "WM_S0", False);
+    return XGetSelectionOwner(d, selection) != None;
+}
+
 void TestWindows::retainWindows() {
     if (Display* d = dpy(m_display)) XSetCloseDownMode(d, RetainPermanent);
 }

@@ -64,6 +64,22 @@ public:
     bool requestClose(std::uint64_t window);
     void resize(std::uint64_t window, int width, int height);
     void destroy(std::uint64_t window);
+    /// A mapped top-level window that has the keyboard focus and records the keys it
+    /// receives, as a terminal or an editor under the saver would; 0 when it could not
+    /// be given the focus within 5 s (a window manager maps it first).
+    std::uint64_t createKeyRecorder(int x, int y, int width, int height);
+    /// The key presses the window received since the last call.
+    int keyPresses(std::uint64_t window);
+    /// Whether this connection could take the keyboard (the pointer) for the root
+    /// window now, as another program would; a grab taken is let go at once.
+    bool canGrabKeyboard();
+    bool canGrabPointer();
+    /// Takes the keyboard and the pointer for the root window and keeps them, as a
+    /// program that holds them for a while; true when both were taken.
+    bool holdKeyboardAndPointer();
+    void releaseKeyboardAndPointer();
+    /// Whether a window manager runs on the screen (it owns WM_S0).
+    bool windowManagerRuns();
     /// Keeps the windows made so far when this connection closes (as a daemon's outlive
     /// nothing of ours, but a test may need to hang up first).
     void retainWindows();

@@ -207,10 +207,8 @@ struct SdlHost::Impl {
     void forget(ui::WindowId window);
     /// Shared memory for the parts of the Wayland window that are shown.
     void giveOutputsMemory();
-    // A full-screen window whose keyboard and pointer grab has not been taken yet
-    // (another client may hold them for a moment).
-    ui::WindowId grabPending = 0;
-    std::uint64_t grabGiveUpMs = 0;
+    // The shown covering window holds the keyboard and the pointer (on X).
+    x11::GrabKeeper grab;
     bool lostReported = false;
 
     /// After the display went away no SDL call touches it again: the process ends soon.
@@ -227,11 +225,12 @@ struct SdlHost::Impl {
     SDL_Window* createForeign(const ui::WindowSpec& spec);
     SDL_Window* createCovering(const ui::WindowSpec& spec);
     std::optional<HostEvent> displayEvent(const SDL_Event& e);
-    void retryGrab();
     // The monitors as last seen; the covering windows follow them when they change.
     MonitorWatch monitorWatch;
     /// MonitorsChanged when the list differs from the last one seen.
     std::optional<HostEvent> monitorsChanged(const SdlHost& host);
+    /// The window the keyboard and pointer are held for: the first covering window shown.
+    SDL_Window* grabWindow() const;
     /// A picture went to the window: shown, when the window is (someone else's window
     /// is its owner's to map, and counts as shown).
     void noteShown(SDL_Window* w) {
@@ -365,7 +364,6 @@ void SdlHost::Impl::giveOutputsMemory() {
 
 void SdlHost::destroyWindow(ui::WindowId window) {
     if (window == m_impl->foreign) m_impl->foreign = 0;
-    if (window == m_impl->grabPending) m_impl->grabPending = 0;
     m_impl->covering.erase(window);
     if (m_impl->isOutputs(window)) {
         for (const auto& part : m_impl->outputs->parts()) m_impl->forget(part.id);
@@ -378,6 +376,7 @@ void SdlHost::destroyWindow(ui::WindowId window) {
     // leaves the window to the exit).
     if (m_impl->onX11 && !x11::serverAnswers()) return;
     if (SDL_Window* w = m_impl->window(window)) SDL_DestroyWindow(w);
+    if (m_impl->onX11) m_impl->grab.keep(m_impl->grabWindow());
 }
 
 void SdlHost::showWindow(ui::WindowId window, bool visible) {
@@ -412,10 +411,22 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
         SDL_SetWindowMaximumSize(w, width, height);
     }
     if (m_impl->onX11 && covers) {
-        // The covering window (below) takes the keyboard and pointer once it is mapped.
-        m_impl->grabPending = window;
-        m_impl->grabGiveUpMs = SDL_GetTicks64() + 2000;
-        m_impl->retryGrab();
+        // Held from the first picture on, whatever comes before the next turn of the loop.
+        m_impl->grab.keep(m_impl->grabWindow());
+        // The window hears nothing of the pointer's entering (x11::GrabKeeper::prepare):
+        // where the pointer stands comes as the first move, as it would on entering.
+        int px = 0, py = 0, wx = 0, wy = 0, ww = 0, wh = 0;
+        SDL_GetGlobalMouseState(&px, &py);
+        SDL_GetWindowPosition(w, &wx, &wy);
+        SDL_GetWindowSize(w, &ww, &wh);
+        if (px >= wx && py >= wy && px < wx + ww && py < wy + wh) {
+            SDL_Event motion{};
+            motion.type = SDL_MOUSEMOTION;
+            motion.motion.windowID = window;
+            motion.motion.x = px - wx;
+            motion.motion.y = py - wy;
+            SDL_PushEvent(&motion);
+        }
     }
 }
 
@@ -463,7 +474,7 @@ std::optional<HostEvent> SdlHost::pollDisplay() {
         m_impl->lostReported = true;
         return HostEvent::of(HostEvent::Type::DisplayLost);
     }
-    m_impl->retryGrab();
+    if (m_impl->onX11) m_impl->grab.keep(m_impl->grabWindow());
     if (auto changed = m_impl->monitorsChanged(*this)) return changed;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -768,7 +779,10 @@ SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
     SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
     SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), r.x, r.y, r.w, r.h, flags);
     SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
-    if (w) covering.insert(SDL_GetWindowID(w));
+    if (w) {
+        grab.prepare(w);
+        covering.insert(SDL_GetWindowID(w));
+    }
     monitorWatch.start(std::move(listed), SDL_GetTicks64());
     return w;
 }
@@ -853,10 +867,10 @@ std::optional<HostEvent> SdlHost::Impl::monitorsChanged(const SdlHost& host) {
     return HostEvent::of(HostEvent::Type::MonitorsChanged);
 }
 
-void SdlHost::Impl::retryGrab() {
-    if (!grabPending) return;
-    SDL_Window* w = window(grabPending);
-    if (!w || x11::grabInput(w) || SDL_GetTicks64() > grabGiveUpMs) grabPending = 0;
+SDL_Window* SdlHost::Impl::grabWindow() const {
+    for (const ui::WindowId id : covering)
+        if (SDL_Window* w = window(id); w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) return w;
+    return nullptr;
 }
 
 } // namespace jk::sdl

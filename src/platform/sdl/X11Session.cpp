@@ -184,17 +184,93 @@ std::vector<core::Rect> listedMonitors() {
     return list;
 }
 
-bool grabInput(SDL_Window* window) {
+void GrabKeeper::prepare(SDL_Window* window) {
     ::Window xwindow = 0;
     Display* display = displayOf(window, &xwindow);
-    if (!display) return false;
-    // Owner events: our own windows (a message box above the saver) still get theirs.
-    const int keyboard = XGrabKeyboard(display, xwindow, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (!display) return;
+    // The mask is this connection's, SDL's own: the pointer's motion, the buttons and
+    // the keys still come to it.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, xwindow, &attributes)) return;
+    XSelectInput(display, xwindow,
+                 attributes.your_event_mask & ~(EnterWindowMask | LeaveWindowMask | FocusChangeMask));
+    ::Window focus = None;
+    XGetInputFocus(display, &focus, &m_revertBefore);
+    m_focusBefore = focus;
+    m_focusNoted = true;
+    XFlush(display);
+}
+
+namespace {
+
+constexpr std::uint64_t kEagerRetryMs = 20;    // between tries while another program holds it
+constexpr std::uint64_t kEagerForMs = 2000;    // how long the tries come that often
+constexpr std::uint64_t kCheckMs = 250;        // between checks of a grab that is held
+
+} // namespace
+
+void GrabKeeper::keep(SDL_Window* window) {
+    ::Window xwindow = 0;
+    Display* display = window ? displayOf(window, &xwindow) : nullptr;
+    const std::uint64_t now = SDL_GetTicks64();
+    if (xwindow != m_window) {
+        // A window that went away took its grab with it (the server ends a grab whose
+        // window is no longer viewable): a new one is taken at once.
+        if (!xwindow) giveBackFocus();
+        m_window = xwindow;
+        m_display = display;
+        m_dueMs = now;
+        m_failingSinceMs = 0;
+    }
+    if (!m_window || g_lost) return;
+    // SDL drops every grab of the connection as its focus moves between our windows
+    // (a message box over the saver).
+    const SDL_Window* keyboardFocus = SDL_GetKeyboardFocus();
+    const SDL_Window* mouseFocus = SDL_GetMouseFocus();
+    if (keyboardFocus != m_keyboardFocus || mouseFocus != m_mouseFocus) {
+        m_keyboardFocus = keyboardFocus;
+        m_mouseFocus = mouseFocus;
+        m_dueMs = now;
+    }
+    if (now >= m_dueMs) take(now);
+}
+
+void GrabKeeper::giveBackFocus() {
+    auto* display = static_cast<Display*>(m_display);
+    if (!m_focusNoted || !display || g_lost) return;
+    m_focusNoted = false;
+    // Only a focus that went with our window (to none, as SDL gave it) is given back: a
+    // window manager's choice meanwhile stands. A window that went meanwhile fails
+    // quietly, and the focus stays none.
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None) XSetInputFocus(display, m_focusBefore, m_revertBefore, CurrentTime);
+    XFlush(display);
+}
+
+void GrabKeeper::take(std::uint64_t nowMs) {
+    auto* display = static_cast<Display*>(m_display);
+    // Taking a grab this connection holds already changes nothing and tells no window:
+    // it only proves the grab is still ours. Owner events: our own windows (a message
+    // box above the saver) still get theirs.
+    const int keyboard = XGrabKeyboard(display, m_window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
     const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    const int pointer = XGrabPointer(display, xwindow, True, mask, GrabModeAsync, GrabModeAsync,
+    const int pointer = XGrabPointer(display, m_window, True, mask, GrabModeAsync, GrabModeAsync,
                                      None, None, CurrentTime);
     XFlush(display);
-    return keyboard == GrabSuccess && pointer == GrabSuccess;
+    if (keyboard == GrabSuccess && pointer == GrabSuccess) {
+        m_failingSinceMs = 0;
+        m_dueMs = nowMs + kCheckMs;
+        return;
+    }
+    if (m_failingSinceMs == 0) m_failingSinceMs = nowMs;
+    const auto heldElsewhere = [](int result) { return result == AlreadyGrabbed || result == GrabFrozen; };
+    if (!m_failureSaid && (heldElsewhere(keyboard) || heldElsewhere(pointer))) {
+        m_failureSaid = true;
+        kernel::sayLine("another program holds the keyboard or the pointer; trying again to take them");
+    }
+    m_dueMs = nowMs + (nowMs - m_failingSinceMs < kEagerForMs ? kEagerRetryMs : kCheckMs);
 }
 
 } // namespace jk::sdl::x11

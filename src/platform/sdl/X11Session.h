@@ -65,8 +65,36 @@ void allowMoveAndCloseOnly(SDL_Window* window);
 /// parts of one output, which SDL does not see. Empty when the display has no such list.
 std::vector<core::Rect> listedMonitors();
 
-/// Takes the keyboard and the pointer for the window, so that every key and button
-/// reaches it whatever has the focus; true when both were taken.
-bool grabInput(SDL_Window* window);
+/// Holds the keyboard and the pointer for one window of ours, so that every key and
+/// button reaches it whatever window manager runs and whichever window has the focus.
+/// A grab another program holds is tried again every turn for a while, then less often,
+/// and one that SDL may have dropped (its focus moved) is taken again at once.
+class GrabKeeper {
+public:
+    /// Readies a window for holding the grab, before it is mapped. SDL 2.26 lets go of
+    /// every grab of its connection whenever one of its windows, grabbing nothing by its
+    /// own calls, gains the focus or the pointer: this window is told of neither. The
+    /// focus as it is now is noted, for SDL gives it to the window where no window
+    /// manager runs, and it would go with the window.
+    void prepare(SDL_Window* window);
+    /// Called on every turn of the event loop, and when a window came or went, with the
+    /// window to hold the grab for (none: nothing is held); cheap when nothing is due.
+    void keep(SDL_Window* window);
+
+private:
+    void take(std::uint64_t nowMs);
+    void giveBackFocus();
+
+    void* m_display = nullptr;
+    unsigned long m_window = 0;
+    const SDL_Window* m_keyboardFocus = nullptr;
+    const SDL_Window* m_mouseFocus = nullptr;
+    std::uint64_t m_dueMs = 0;
+    std::uint64_t m_failingSinceMs = 0;
+    bool m_failureSaid = false;
+    unsigned long m_focusBefore = 0;  // the X focus before the window was shown
+    int m_revertBefore = 0;
+    bool m_focusNoted = false;
+};
 
 } // namespace jk::sdl::x11
