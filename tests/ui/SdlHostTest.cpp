@@ -3,7 +3,9 @@
 // xdotool reaches it. Without the variable these tests skip.
 
 #include "ScriptForm.h"
+#include "platform/core/PixelScale.h"
 #include "platform/sdl/SdlHost.h"
+#include "platform/sdl/X11Enlarger.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Timer.h"
@@ -168,6 +170,64 @@ TEST_F(SdlDisplay, APictureDrawnIntoTheWindowsOwnPixelsShows) {
     EXPECT_EQ(screenPixel(149, 79), 0xFF00FFu);
     EXPECT_EQ(screenPixel(150, 80), core::kBlack);
     EXPECT_EQ(screenPixel(49, 19), core::kBlack);
+}
+
+TEST_F(SdlDisplay, TheServersEnlargementEqualsCoreEnlargePixelForPixel) {
+    Script s;
+    sdl::SdlHost host;
+    Application app(host);
+    auto& form = app.createForm<ScriptForm>(s);
+    form.show();
+    // Noise, so that a pixel taken from a neighbour never passes for the right one.
+    std::uint32_t seed = 12345;
+    const auto noise = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFFFFu; };
+    for (const int scale : {2, 3}) {
+        SCOPED_TRACE(scale);
+        core::Bitmap picture(157, 93);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) picture.at(x, y) = noise();
+        const int at = 3;  // the picture's corner, in picture pixels
+        const core::Rect whole{0, 0, picture.width(), picture.height()};
+        ASSERT_TRUE(pumpUntil(app, [&] {
+            if (!host.presentEnlarged(form.window(), picture, at, at, std::span(&whole, 1), scale)) return false;
+            return screenPixel(at * scale, at * scale) == picture.at(0, 0);
+        })) << "RENDER did not show the picture";
+        // Changed parts only, one of them reaching past the picture; the rest stays.
+        const std::vector<core::Rect> changed{{0, 0, 1, 1}, {40, 17, 33, 5}, {150, 80, 20, 20}};
+        for (const core::Rect& r : changed)
+            for (int y = r.y; y < std::min(r.bottom(), picture.height()); ++y)
+                for (int x = r.x; x < std::min(r.right(), picture.width()); ++x) picture.at(x, y) = noise();
+        ASSERT_TRUE(host.presentEnlarged(form.window(), picture, at, at, changed, scale));
+        core::Bitmap expected(picture.width() * scale, picture.height() * scale);
+        core::enlarge(expected.view(), picture, whole, scale);
+        std::optional<core::Bitmap> shown;
+        ASSERT_TRUE(pumpUntil(app, [&] {
+            shown = m_screen->read(at * scale, at * scale, expected.width(), expected.height());
+            return shown && shown->at(0, 0) == expected.at(0, 0);
+        }));
+        int wrong = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) wrong += shown->at(x, y) != expected.at(x, y);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(screenPixel(at * scale - 1, at * scale), core::kBlack);
+        EXPECT_EQ(screenPixel((at + picture.width()) * scale, at * scale), core::kBlack);
+        // The next scale starts on black, as a new window would.
+        core::Bitmap black(app.screenWidth(), app.screenHeight());
+        black.fill(core::kBlack);
+        form.present(black, 0, 0);
+    }
+}
+
+TEST(ServerEnlargement, IsExactWhereTheFixedPointScaleIs) {
+    struct Case {
+        int scale, span;
+        bool exact;
+    };
+    for (const Case& c : {Case{2, 1 << 20, true}, Case{4, 7680, true}, Case{1, 100000, true},
+                          Case{3, 3 * 3840, true}, Case{3, 1 << 20, false}, Case{7, 7 * 3840, false}, Case{7, 7000, true},
+                          Case{0, 100, false}, Case{300, 300, false}}) {
+        EXPECT_EQ(sdl::x11::nearestScaleIsExact(c.scale, c.span), c.exact) << c.scale << " " << c.span;
+    }
 }
 
 TEST_F(SdlDisplay, TheWheelAndTheSideButtonsReachTheForm) {

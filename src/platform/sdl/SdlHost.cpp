@@ -4,6 +4,7 @@
 #include "platform/kernel/Stderr.h"
 #include "platform/sdl/DisplayChoice.h"
 #include "platform/sdl/WaylandSession.h"
+#include "platform/sdl/X11Enlarger.h"
 #include "platform/sdl/X11Session.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MonitorLayout.h"
@@ -183,6 +184,8 @@ struct SdlHost::Impl {
     std::map<ui::WindowId, SDL_Surface*> lastSurface;
     // Full-screen windows on Wayland show their pixels through shared memory of ours.
     std::map<ui::WindowId, std::unique_ptr<wayland::ShmSurface>> shm;
+    // Windows on X whose pictures the server enlarges; null where it cannot.
+    std::map<ui::WindowId, std::unique_ptr<x11::ServerEnlarger>> enlargers;
     SDL_Surface* surfaceOf(ui::WindowId id, SDL_Window* w) {
         const auto it = shm.find(id);
         return it != shm.end() ? it->second->surface() : SDL_GetWindowSurface(w);
@@ -238,6 +241,8 @@ std::optional<HostEvent> SdlHost::Impl::exposeEvent(const SDL_WindowEvent& e) {
                 updateRects(e.windowID, w, &whole, 1);
             }
         }
+        if (const auto it = enlargers.find(e.windowID); w && it != enlargers.end() && it->second)
+            it->second->showAgain();
     } else if (e.event != SDL_WINDOWEVENT_SIZE_CHANGED) {
         // A new size means a new surface with none of the earlier presents in it.
         return std::nullopt;
@@ -295,6 +300,7 @@ SdlHost::~SdlHost() {
     for (SDL_Cursor* c : m_impl->cursors)
         if (c) SDL_FreeCursor(c);
     m_impl->shm.clear();  // its buffers go before the connection they were made on
+    m_impl->enlargers.clear();
     SDL_Quit();
 }
 
@@ -326,6 +332,7 @@ void SdlHost::destroyWindow(ui::WindowId window) {
     m_impl->surfaced.erase(window);
     m_impl->lastSurface.erase(window);
     m_impl->shm.erase(window);
+    m_impl->enlargers.erase(window);
     if (SDL_Window* w = m_impl->window(window)) SDL_DestroyWindow(w);
 }
 
@@ -606,6 +613,18 @@ void SdlHost::presentTarget(ui::WindowId window, int x, int y,
     std::vector<SDL_Rect> parts = windowParts(rects, std::nullopt, x, y, s->w, s->h);
     if (!parts.empty() && m_impl->updateRects(window, w, parts.data(), static_cast<int>(parts.size())) == 0)
         m_impl->noteShown(w);
+}
+
+bool SdlHost::presentEnlarged(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                              std::span<const core::Rect> rects, int scale) {
+    // On Wayland the compositor's own enlargement may filter the pixels: ours stays.
+    SDL_Window* w = m_impl->window(window);
+    if (!w || !m_impl->onX11 || m_impl->options.useTexture) return false;
+    auto [it, added] = m_impl->enlargers.try_emplace(window);
+    if (added) it->second = x11::ServerEnlarger::create(w);
+    if (!it->second || !it->second->show(bitmap, x, y, rects, scale)) return false;
+    m_impl->noteShown(w);
+    return true;
 }
 
 ui::Size SdlHost::screenSize() const {

@@ -62,6 +62,8 @@ public:
     core::BitmapView drawTarget(ui::WindowId window, int x, int y, int width, int height) override;
     void presentTarget(ui::WindowId window, int x, int y,
                        std::span<const core::Rect> rects) override;
+    bool presentEnlarged(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                         std::span<const core::Rect> rects, int scale) override;
     ui::Size screenSize() const override;
     std::vector<core::Rect> monitors() const override;
     std::optional<core::Point> pointerPosition() const override;

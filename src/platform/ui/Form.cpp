@@ -106,6 +106,8 @@ void Form::present(const core::Bitmap& bitmap, int x, int y, std::span<const cor
 void Form::presentEnlarged(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects,
                            int scale) {
     const int s = std::max(scale, 1);
+    // A display that enlarges by itself is sent the picture's own pixels only.
+    if (m_window != 0 && s > 1 && m_app.host().presentEnlarged(m_window, bitmap, x, y, rects, s)) return;
     std::vector<core::Rect> windowRects;
     windowRects.reserve(rects.size());
     for (const core::Rect& part : rects) {
