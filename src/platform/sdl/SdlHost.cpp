@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <set>
 #include <span>
 #include <cstdio>
@@ -184,6 +186,18 @@ struct SdlHost::Impl {
     std::map<ui::WindowId, SDL_Surface*> lastSurface;
     // Full-screen windows on Wayland show their pixels through shared memory of ours.
     std::map<ui::WindowId, std::unique_ptr<wayland::ShmSurface>> shm;
+    // A window that just learnt its size in its output's own pixels says so as a resize.
+    std::optional<HostEvent> pendingResize;
+    /// The window's size in its output's own pixels, from its logical size: the same but
+    /// on a scaled Wayland output, where our shared memory holds the output's pixels.
+    ui::Size pixelSize(ui::WindowId id, int logicalWidth, int logicalHeight) const {
+        const auto it = shm.find(id);
+        if (it == shm.end()) return {logicalWidth, logicalHeight};
+        const wayland::BufferPlan p = it->second->plan(logicalWidth, logicalHeight);
+        return {p.width, p.height};
+    }
+    /// Positions in a window's events in the same pixels as its size.
+    HostEvent inPixels(HostEvent event) const;
     // Windows on X whose pictures the server enlarges; null where it cannot.
     std::map<ui::WindowId, std::unique_ptr<x11::ServerEnlarger>> enlargers;
     SDL_Surface* surfaceOf(ui::WindowId id, SDL_Window* w) {
@@ -229,6 +243,25 @@ struct SdlHost::Impl {
         if (SDL_GetWindowID(w) == foreign || (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) shown = true;
     }
 };
+
+HostEvent SdlHost::Impl::inPixels(HostEvent event) const {
+    using Type = HostEvent::Type;
+    if (event.type != Type::MouseDown && event.type != Type::MouseUp && event.type != Type::MouseMove)
+        return event;
+    SDL_Window* w = shm.count(event.window) ? window(event.window) : nullptr;
+    if (!w) return event;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    const ui::Size pixels = pixelSize(event.window, width, height);
+    if (width <= 0 || height <= 0 || ui::Size{width, height} == pixels) return event;
+    // The middle of the logical pixel: its output pixels' own middle at a whole scale.
+    const auto scaled = [](int at, int from, int to) {
+        return static_cast<int>(std::floor((at + 0.5) * to / from));
+    };
+    event.x = scaled(event.x, width, pixels.width);
+    event.y = scaled(event.y, height, pixels.height);
+    return event;
+}
 
 std::optional<HostEvent> SdlHost::Impl::exposeEvent(const SDL_WindowEvent& e) {
     if (e.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -349,8 +382,16 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
     const bool covers = m_impl->covering.count(window) != 0;
     if (!m_impl->onX11 && covers) {
         wayland::fullScreenWhereTheCompositorChooses(w);
-        if (!m_impl->shm.count(window) && !m_impl->options.useTexture)
-            if (auto shm = wayland::ShmSurface::create(w)) m_impl->shm[window] = std::move(shm);
+        if (!m_impl->shm.count(window) && !m_impl->options.useTexture) {
+            if (auto shm = wayland::ShmSurface::create(w)) {
+                m_impl->shm[window] = std::move(shm);
+                int width = 0, height = 0;
+                SDL_GetWindowSize(w, &width, &height);
+                const ui::Size pixels = m_impl->pixelSize(window, width, height);
+                if (pixels != ui::Size{width, height})
+                    m_impl->pendingResize = HostEvent::of(HostEvent::Type::Resized, window, pixels.width, pixels.height);
+            }
+        }
     }
     if (!m_impl->onX11 && !covers) {
         // SDL 2.26 tells a Wayland compositor a fixed size only when asked after the
@@ -388,10 +429,17 @@ void SdlHost::setModalFor(ui::WindowId window, ui::WindowId parent) {
 ui::Size SdlHost::windowSize(ui::WindowId window) const {
     ui::Size s;
     if (SDL_Window* w = m_impl->window(window)) SDL_GetWindowSize(w, &s.width, &s.height);
-    return s;
+    return m_impl->pixelSize(window, s.width, s.height);
 }
 
 std::optional<HostEvent> SdlHost::pollEvent() {
+    if (m_impl->pendingResize && !m_impl->lost()) return std::exchange(m_impl->pendingResize, std::nullopt);
+    std::optional<HostEvent> event = pollDisplay();
+    if (event) return m_impl->inPixels(*event);
+    return event;
+}
+
+std::optional<HostEvent> SdlHost::pollDisplay() {
     if (m_impl->lost()) {
         if (m_impl->lostReported) return std::nullopt;
         m_impl->lostReported = true;
@@ -401,10 +449,10 @@ std::optional<HostEvent> SdlHost::pollEvent() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         // The connection may break while SDL reads it; what it read then means nothing.
-        if (m_impl->lost()) return pollEvent();
+        if (m_impl->lost()) return pollDisplay();
         // The window's end may be the server's: then the connection is lost by now.
-        if (auto event = m_impl->displayEvent(e)) return m_impl->lost() ? pollEvent() : event;
-        if (m_impl->lost()) return pollEvent();
+        if (auto event = m_impl->displayEvent(e)) return m_impl->lost() ? pollDisplay() : event;
+        if (m_impl->lost()) return pollDisplay();
         switch (e.type) {
         case SDL_KEYDOWN:
             return HostEvent{HostEvent::Type::KeyDown, e.key.windowID, keyCode(e.key.keysym.sym),
@@ -428,9 +476,10 @@ std::optional<HostEvent> SdlHost::pollEvent() {
             if (e.window.event == SDL_WINDOWEVENT_LEAVE)
                 return HostEvent{HostEvent::Type::PointerLeave, e.window.windowID, 0,
                                  ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}};
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                return HostEvent::of(HostEvent::Type::Resized, e.window.windowID, e.window.data1,
-                                     e.window.data2);
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                const ui::Size pixels = m_impl->pixelSize(e.window.windowID, e.window.data1, e.window.data2);
+                return HostEvent::of(HostEvent::Type::Resized, e.window.windowID, pixels.width, pixels.height);
+            }
             if (auto exposed = m_impl->exposeEvent(e.window)) return exposed;
             break;
         default: break;

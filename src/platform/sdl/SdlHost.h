@@ -69,6 +69,8 @@ public:
     std::optional<core::Point> pointerPosition() const override;
 
 private:
+    /// The next event as the display tells it, before pollEvent puts it in the window's pixels.
+    std::optional<ui::HostEvent> pollDisplay();
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -5,6 +5,7 @@
 // tidying up after SDL's pointer shapes.
 
 #include <memory>
+#include <span>
 #include <vector>
 
 struct SDL_Rect;
@@ -18,6 +19,30 @@ namespace jk::sdl::wayland {
 /// has just shown full screen, before its first picture; nothing off Wayland.
 void fullScreenWhereTheCompositorChooses(SDL_Window* window);
 
+/// An output as the compositor describes it: its mode in its own pixels, and the whole
+/// number it scales its clients' buffers by (the next above a fractional scale).
+struct OutputMode {
+    int width = 0, height = 0;
+    int scale = 1;
+};
+
+/// How a window's buffer meets the output's own pixels: its size in them, the buffer
+/// scale, and whether a viewport gives the window its logical size instead.
+struct BufferPlan {
+    int width = 0, height = 0;
+    int bufferScale = 1;
+    bool viewport = false;
+    friend bool operator==(const BufferPlan&, const BufferPlan&) = default;
+};
+
+/// The buffer for a window of that logical size, so that the compositor enlarges
+/// nothing: on the output the window fills (a full-screen one), its mode, at a buffer
+/// scale equal to the output's scale when that is whole, else (a fractional scale) at
+/// buffer scale 1 through a viewport, where the compositor offers viewports. Any other
+/// window keeps its logical size.
+BufferPlan planBuffer(int logicalWidth, int logicalHeight, std::span<const OutputMode> outputs,
+                      bool viewporter);
+
 /// A window's pixels in shared memory that the compositor reads itself. SDL 2.26's
 /// Wayland driver can show a window surface only through OpenGL, which without a GPU
 /// costs a software rasteriser a whole copy of the frame each time: this hands the
@@ -30,9 +55,11 @@ public:
     ShmSurface(const ShmSurface&) = delete;
     ShmSurface& operator=(const ShmSurface&) = delete;
 
-    /// The pixels to draw into, at the window's size (a new surface after a resize; it
-    /// keeps what was drawn until then); null when none can be had.
+    /// The pixels to draw into, at the window's size in its output's own pixels (a new
+    /// surface after a resize; it keeps what was drawn until then); null when none can be had.
     SDL_Surface* surface();
+    /// How a window of that logical size is shown now.
+    BufferPlan plan(int logicalWidth, int logicalHeight) const;
     /// Shows those rectangles of surface(); false when nothing could be shown.
     bool update(const SDL_Rect* rects, int count);
 
