@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <set>
 #include <span>
 #include <cstdio>
@@ -186,8 +185,12 @@ struct SdlHost::Impl {
     std::map<ui::WindowId, SDL_Surface*> lastSurface;
     // Full-screen windows on Wayland show their pixels through shared memory of ours.
     std::map<ui::WindowId, std::unique_ptr<wayland::ShmSurface>> shm;
-    // A window that just learnt its size in its output's own pixels says so as a resize.
-    std::optional<HostEvent> pendingResize;
+    // The size each window in shared memory last told the form: its output's pixels
+    // change without a configure when the window turns out to be on another output.
+    std::map<ui::WindowId, ui::Size> toldSize;
+    /// A Resized event for the first window whose size in its output's pixels is not the
+    /// one last told.
+    std::optional<HostEvent> outputResize();
     /// The window's size in its output's own pixels, from its logical size: the same but
     /// on a scaled Wayland output, where our shared memory holds the output's pixels.
     ui::Size pixelSize(ui::WindowId id, int logicalWidth, int logicalHeight) const {
@@ -243,6 +246,20 @@ struct SdlHost::Impl {
         if (SDL_GetWindowID(w) == foreign || (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) shown = true;
     }
 };
+
+std::optional<HostEvent> SdlHost::Impl::outputResize() {
+    for (auto& [id, told] : toldSize) {
+        SDL_Window* w = window(id);
+        if (!w) continue;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w, &width, &height);
+        const ui::Size now = pixelSize(id, width, height);
+        if (now == told) continue;
+        told = now;
+        return HostEvent::of(HostEvent::Type::Resized, id, now.width, now.height);
+    }
+    return std::nullopt;
+}
 
 HostEvent SdlHost::Impl::inPixels(HostEvent event) const {
     using Type = HostEvent::Type;
@@ -365,6 +382,7 @@ void SdlHost::destroyWindow(ui::WindowId window) {
     m_impl->surfaced.erase(window);
     m_impl->lastSurface.erase(window);
     m_impl->shm.erase(window);
+    m_impl->toldSize.erase(window);
     m_impl->enlargers.erase(window);
     if (SDL_Window* w = m_impl->window(window)) SDL_DestroyWindow(w);
 }
@@ -385,11 +403,10 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
         if (!m_impl->shm.count(window) && !m_impl->options.useTexture) {
             if (auto shm = wayland::ShmSurface::create(w)) {
                 m_impl->shm[window] = std::move(shm);
+                // The form knows the logical size so far.
                 int width = 0, height = 0;
                 SDL_GetWindowSize(w, &width, &height);
-                const ui::Size pixels = m_impl->pixelSize(window, width, height);
-                if (pixels != ui::Size{width, height})
-                    m_impl->pendingResize = HostEvent::of(HostEvent::Type::Resized, window, pixels.width, pixels.height);
+                m_impl->toldSize[window] = {width, height};
             }
         }
     }
@@ -433,10 +450,8 @@ ui::Size SdlHost::windowSize(ui::WindowId window) const {
 }
 
 std::optional<HostEvent> SdlHost::pollEvent() {
-    if (m_impl->pendingResize && !m_impl->lost()) return std::exchange(m_impl->pendingResize, std::nullopt);
-    std::optional<HostEvent> event = pollDisplay();
-    if (event) return m_impl->inPixels(*event);
-    return event;
+    if (std::optional<HostEvent> event = pollDisplay()) return m_impl->inPixels(*event);
+    return m_impl->lost() ? std::nullopt : m_impl->outputResize();
 }
 
 std::optional<HostEvent> SdlHost::pollDisplay() {
@@ -478,6 +493,8 @@ std::optional<HostEvent> SdlHost::pollDisplay() {
                                  ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}};
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 const ui::Size pixels = m_impl->pixelSize(e.window.windowID, e.window.data1, e.window.data2);
+                if (const auto told = m_impl->toldSize.find(e.window.windowID); told != m_impl->toldSize.end())
+                    told->second = pixels;
                 return HostEvent::of(HostEvent::Type::Resized, e.window.windowID, pixels.width, pixels.height);
             }
             if (auto exposed = m_impl->exposeEvent(e.window)) return exposed;

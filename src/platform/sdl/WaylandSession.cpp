@@ -153,21 +153,19 @@ const wl_registry_listener kRegistryListener{onGlobal, onGlobalRemove};
 BufferPlan planBuffer(int logicalWidth, int logicalHeight, std::span<const OutputMode> outputs, bool viewporter) {
     const BufferPlan logical{logicalWidth, logicalHeight, 1, false};
     if (logicalWidth <= 0 || logicalHeight <= 0) return logical;
-    // A whole scale: the mode is the logical size that many times.
-    for (const OutputMode& o : outputs)
-        if (o.scale > 1 && o.width == logicalWidth * o.scale && o.height == logicalHeight * o.scale)
-            return {o.width, o.height, o.scale, false};
-    if (!viewporter) return logical;
-    // A fractional one: the mode is larger than the logical size by the same factor both
-    // ways (give or take the compositor's rounding of the logical size), just under the
-    // whole scale the compositor names.
     for (const OutputMode& o : outputs) {
+        // A whole scale (1 included): the mode is the logical size that many times.
+        if (o.width == logicalWidth * o.scale && o.height == logicalHeight * o.scale)
+            return {o.width, o.height, o.scale, false};
+        // A fractional one: the mode is larger than the logical size by the same factor
+        // both ways (give or take the compositor's rounding of the logical size), just
+        // under the whole scale the compositor names.
         if (o.width <= logicalWidth || o.height <= logicalHeight) continue;
         const long long skew = std::llabs(static_cast<long long>(o.width) * logicalHeight -
                                           static_cast<long long>(o.height) * logicalWidth);
         const bool sameShape = skew <= std::max(o.width, o.height);
         const int above = (o.width + logicalWidth - 1) / logicalWidth;
-        if (sameShape && above == o.scale) return {o.width, o.height, 1, true};
+        if (sameShape && above == o.scale) return viewporter ? BufferPlan{o.width, o.height, 1, true} : logical;
     }
     return logical;
 }
@@ -237,8 +235,14 @@ std::unique_ptr<ShmSurface> ShmSurface::create(SDL_Window* window) {
 
 BufferPlan ShmSurface::plan(int logicalWidth, int logicalHeight) const {
     wl_display_dispatch_queue_pending(m_impl->display, m_impl->queue);
+    // The window's own output first: SDL lists the outputs in the order the registry
+    // announced them, as ours are.
     std::vector<OutputMode> modes;
-    for (const auto& o : m_impl->globals.outputs) modes.push_back(o->mode);
+    const auto& outputs = m_impl->globals.outputs;
+    const int own = SDL_GetWindowDisplayIndex(m_impl->window);
+    if (own >= 0 && static_cast<std::size_t>(own) < outputs.size()) modes.push_back(outputs[own]->mode);
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        if (static_cast<int>(i) != own) modes.push_back(outputs[i]->mode);
     return planBuffer(logicalWidth, logicalHeight, modes, m_impl->globals.viewporter != nullptr);
 }
 

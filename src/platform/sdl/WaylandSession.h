@@ -36,10 +36,10 @@ struct BufferPlan {
 };
 
 /// The buffer for a window of that logical size, so that the compositor enlarges
-/// nothing: on the output the window fills (a full-screen one), its mode, at a buffer
-/// scale equal to the output's scale when that is whole, else (a fractional scale) at
-/// buffer scale 1 through a viewport, where the compositor offers viewports. Any other
-/// window keeps its logical size.
+/// nothing: on the first output the window fills (a full-screen one; the window's own
+/// output is listed first), its mode, at a buffer scale equal to the output's scale when
+/// that is whole, else (a fractional scale) at buffer scale 1 through a viewport, where
+/// the compositor offers viewports. Any other window keeps its logical size.
 BufferPlan planBuffer(int logicalWidth, int logicalHeight, std::span<const OutputMode> outputs,
                       bool viewporter);
 

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The saver on a scaled Wayland output (sway's headless backend, 3840 x 2160, as an
+# unprivileged user): at output scale 2 and at 1.5 it hands the compositor buffers of
+# the output's own 3840 x 2160 pixels (buffer scale 2; at 1.5 buffer scale 1 through a
+# viewport of the logical 2560 x 1440), so that the compositor enlarges nothing; and
+# the screenshot shows every scene pixel as a whole 2 x 2 block of output pixels (the
+# pixel size of a 2160-row output), with no block of two colours.
+#   scripts/wayland-scale-trial.sh [build-folder]      (default: build/test)
+#   scripts/wayland-scale-trial.sh --as-test <build-folder>
+# As root it runs sway and the program as the user nobody (65534); otherwise as the caller.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+as_test=""
+if [[ ${1:-} == --as-test ]]; then as_test=1; shift; fi
+build=${1:-$top/build/test}
+if [[ -z $as_test ]]; then
+  "$top/scripts/setup.sh" --tests cmake sway swaymsg grim setpriv install
+  cmake --build "$build" --target jangleshanks shot_probe >/dev/null
+fi
+umask 022
+
+work=$(mktemp -d /tmp/jk-wayland-scale-XXXXXX)
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  mkdir -p "$build/wayland-trial"
+  cp "$work"/shots/*.png "$build/wayland-trial/" 2>/dev/null || true
+  [[ -n ${JK_KEEP_TRIAL:-} ]] || rm -rf "$work"
+}
+trap cleanup EXIT
+say() { printf 'wayland scale trial: %s\n' "$*"; }
+fail() {
+  say "FAIL: $*"
+  [[ -f $work/sway.log ]] && { echo "--- sway's log (tail):"; tail -n 20 "$work/sway.log"; }
+  exit 1
+}
+
+if [[ $(id -u) -eq 0 ]]; then
+  uid=65534
+  as_user=(setpriv --reuid=$uid --regid=$uid --clear-groups)
+else
+  uid=$(id -u)
+  as_user=()
+fi
+home=$work/home
+mkdir -p "$home/config" "$work/shots" "$work/bin"
+chown -R "$uid" "$home" "$work/shots"
+install -m 755 "$build/jangleshanks" "$work/bin/"
+saver=$work/bin/jangleshanks
+probe=$build/tests/wayland/shot_probe
+user_env=(env -i HOME="$home" XDG_CONFIG_HOME="$home/config" PATH=/usr/bin:/bin LANG=C.UTF-8
+          JANGLESHANKS_LOCK_SCOPE="$work")
+for v in LSAN_OPTIONS UBSAN_OPTIONS; do
+  [[ -n ${!v:-} ]] && user_env+=("$v=${!v}")
+done
+user_env+=("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+
+# One output of 3840 x 2160 at scale $1, the saver on it; $2 names the shots.
+trial() {
+  local scale=$1 name=$2 runtime=$work/runtime-$2
+  mkdir -p "$runtime"
+  chown "$uid" "$runtime"
+  chmod 700 "$runtime"
+  printf 'xwayland disable\noutput * mode 3840x2160 scale %s bg #203040 solid_color\n' "$scale" >"$work/sway.conf"
+  "${as_user[@]}" "${user_env[@]}" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
+    WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 \
+    sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+  local sway_pid=$!
+  pids+=("$sway_pid")
+  local socket=""
+  for _ in $(seq 100); do
+    socket=$(cd "$runtime" && ls -1 wayland-? 2>/dev/null | head -n 1 || true)
+    [[ -n $socket ]] && break
+    sleep 0.05
+  done
+  [[ -n $socket ]] || fail "sway did not start"
+  local as_wl=("${as_user[@]}" "${user_env[@]}" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket")
+  # The protocol as the client library prints it: the buffers' sizes and scales.
+  "${as_wl[@]}" WAYLAND_DEBUG=1 "$saver" 2>"$work/$name.protocol" &
+  local spid=$!
+  pids+=("$spid")
+  local line="" blocks=0 mixed=0 lit=0
+  for _ in $(seq 100); do
+    sleep 0.1
+    "${as_wl[@]}" grim "$runtime/shot.png" 2>/dev/null || continue
+    cp "$runtime/shot.png" "$work/shots/$name.png"
+    line=$("$probe" --blocks 2 "$work/shots/$name.png")
+    read -r blocks mixed lit <<<"$line"
+    (( lit > 20000 )) && break
+  done
+  (( lit > 20000 )) || fail "at scale $scale no pictures on the output (blocks: $line)"
+  kill -0 "$spid" 2>/dev/null || fail "at scale $scale the saver ended"
+  kill -TERM "$spid"
+  wait "$spid" 2>/dev/null || true
+  kill "$sway_pid"
+  wait "$sway_pid" 2>/dev/null || true
+  (( mixed == 0 )) ||
+    fail "at scale $scale $mixed of $blocks 2 x 2 blocks hold two colours (shot in $build/wayland-trial/$name.png)"
+  say "scale $scale: every scene pixel is a whole 2 x 2 block ($lit lit blocks of $blocks)"
+}
+
+# The last buffer the saver made, "<width> <height>", and the last buffer scale it set.
+last_buffer() { grep -o 'create_buffer(new id wl_buffer@[0-9]*, 0, [0-9]*, [0-9]*' "$1" | tail -n 1 | awk -F', ' '{print $3, $4}'; }
+last_scale() { grep -o 'set_buffer_scale([0-9]*)' "$1" | tail -n 1 | tr -dc 0-9; }
+
+trial 2 scale-2
+read -r w h <<<"$(last_buffer "$work/scale-2.protocol")"
+[[ "$w x $h" == "3840 x 2160" ]] || fail "at scale 2 the buffers are $w x $h, not the output's 3840 x 2160"
+[[ $(last_scale "$work/scale-2.protocol") == 2 ]] || fail "at scale 2 the buffer scale is not 2"
+say "scale 2: buffers of 3840 x 2160 at buffer scale 2"
+
+trial 1.5 scale-1.5
+read -r w h <<<"$(last_buffer "$work/scale-1.5.protocol")"
+[[ "$w x $h" == "3840 x 2160" ]] || fail "at scale 1.5 the buffers are $w x $h, not the output's 3840 x 2160"
+[[ $(last_scale "$work/scale-1.5.protocol") == 1 ]] || fail "at scale 1.5 the buffer scale is not 1"
+grep -q 'set_destination(2560, 1440)' "$work/scale-1.5.protocol" ||
+  fail "at scale 1.5 no viewport gives the window its logical 2560 x 1440"
+say "scale 1.5: buffers of 3840 x 2160 through a viewport of 2560 x 1440"
+say "passed"
