@@ -57,9 +57,12 @@ for v in LSAN_OPTIONS UBSAN_OPTIONS; do
 done
 user_env+=("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
 
-# One output of 3840 x 2160 at scale $1, the saver on it; $2 names the shots.
+# One output of 3840 x 2160 at scale $1, the program on it (with the arguments after
+# the third); $2 names the shots; blocks are counted in the rectangle $3 ("X Y W H", or
+# "" for the whole shot).
 trial() {
-  local scale=$1 name=$2 runtime=$work/runtime-$2
+  local scale=$1 name=$2 area=$3 runtime=$work/runtime-$2
+  shift 3
   mkdir -p "$runtime"
   chown "$uid" "$runtime"
   chmod 700 "$runtime"
@@ -78,7 +81,7 @@ trial() {
   [[ -n $socket ]] || fail "sway did not start"
   local as_wl=("${as_user[@]}" "${user_env[@]}" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket")
   # The protocol as the client library prints it: the buffers' sizes and scales.
-  "${as_wl[@]}" WAYLAND_DEBUG=1 "$saver" 2>"$work/$name.protocol" &
+  "${as_wl[@]}" WAYLAND_DEBUG=1 "$saver" "$@" 2>"$work/$name.protocol" &
   local spid=$!
   pids+=("$spid")
   local line="" blocks=0 mixed=0 lit=0
@@ -86,36 +89,48 @@ trial() {
     sleep 0.1
     "${as_wl[@]}" grim "$runtime/shot.png" 2>/dev/null || continue
     cp "$runtime/shot.png" "$work/shots/$name.png"
-    line=$("$probe" --blocks 2 "$work/shots/$name.png")
+    # The program's pictures: many colours (the compositor's first grey is one).
+    local colours=0
+    read -r _ _ _ colours <<<"$("$probe" "$work/shots/$name.png")"
+    # shellcheck disable=SC2086
+    line=$("$probe" --blocks 2 "$work/shots/$name.png" $area)
     read -r blocks mixed lit <<<"$line"
-    (( lit > 20000 )) && break
+    (( colours >= 8 && lit > 5000 )) && break
   done
-  (( lit > 20000 )) || fail "at scale $scale no pictures on the output (blocks: $line)"
-  kill -0 "$spid" 2>/dev/null || fail "at scale $scale the saver ended"
+  (( colours >= 8 && lit > 5000 )) || fail "at scale $scale ($name) no pictures on the output (blocks: $line)"
+  kill -0 "$spid" 2>/dev/null || fail "at scale $scale ($name) the program ended"
   kill -TERM "$spid"
   wait "$spid" 2>/dev/null || true
   kill "$sway_pid"
   wait "$sway_pid" 2>/dev/null || true
   (( mixed == 0 )) ||
-    fail "at scale $scale $mixed of $blocks 2 x 2 blocks hold two colours (shot in $build/wayland-trial/$name.png)"
-  say "scale $scale: every scene pixel is a whole 2 x 2 block ($lit lit blocks of $blocks)"
+    fail "at scale $scale ($name) $mixed of $blocks 2 x 2 blocks hold two colours (shot in $build/wayland-trial/$name.png)"
+  say "scale $scale ($name): every pixel is a whole 2 x 2 block ($lit lit blocks of $blocks)"
 }
 
 # The last buffer the saver made, "<width> <height>", and the last buffer scale it set.
 last_buffer() { grep -o 'create_buffer(new id wl_buffer@[0-9]*, 0, [0-9]*, [0-9]*' "$1" | tail -n 1 | awk -F', ' '{print $3, $4}'; }
 last_scale() { grep -o 'set_buffer_scale([0-9]*)' "$1" | tail -n 1 | tr -dc 0-9; }
 
-trial 2 scale-2
+trial 2 scale-2 ""
 read -r w h <<<"$(last_buffer "$work/scale-2.protocol")"
 [[ "$w x $h" == "3840 x 2160" ]] || fail "at scale 2 the buffers are $w x $h, not the output's 3840 x 2160"
 [[ $(last_scale "$work/scale-2.protocol") == 2 ]] || fail "at scale 2 the buffer scale is not 2"
 say "scale 2: buffers of 3840 x 2160 at buffer scale 2"
 
-trial 1.5 scale-1.5
+trial 1.5 scale-1.5 ""
 read -r w h <<<"$(last_buffer "$work/scale-1.5.protocol")"
 [[ "$w x $h" == "3840 x 2160" ]] || fail "at scale 1.5 the buffers are $w x $h, not the output's 3840 x 2160"
 [[ $(last_scale "$work/scale-1.5.protocol") == 1 ]] || fail "at scale 1.5 the buffer scale is not 1"
 grep -q 'set_destination(2560, 1440)' "$work/scale-1.5.protocol" ||
   fail "at scale 1.5 no viewport gives the window its logical 2560 x 1440"
 say "scale 1.5: buffers of 3840 x 2160 through a viewport of 2560 x 1440"
+# The setup dialog (385 x 315 of its own pixels, each 2 x 2 on a 2160-row output) as a
+# 770 x 630 buffer at buffer scale 2; the blocks are counted in the middle of its
+# picture, clear of the title bar the compositor draws.
+trial 2 dialog-2 "1620 880 600 400" -c
+grep -q 'create_buffer(new id wl_buffer@[0-9]*, 0, 770, 630, 3080, 1)' "$work/dialog-2.protocol" ||
+  fail "at scale 2 the setup dialog's buffer is not 770 x 630"
+[[ $(last_scale "$work/dialog-2.protocol") == 2 ]] || fail "at scale 2 the dialog's buffer scale is not 2"
+say "scale 2: the setup dialog in a buffer of 770 x 630 at buffer scale 2"
 say "passed"

@@ -188,12 +188,23 @@ struct SdlHost::Impl {
     // The size each window in shared memory last told the form: its output's pixels
     // change without a configure when the window turns out to be on another output.
     std::map<ui::WindowId, ui::Size> toldSize;
+    // Dialogs on a Wayland output of a whole scale above 1: drawn at that buffer scale,
+    // their sizes in the output's pixels.
+    std::map<ui::WindowId, int> dialogScales;
+    /// Each monitor's rectangle in its output's own pixels: on Wayland SDL has them in
+    /// logical pixels, which a scaled output enlarges.
+    std::vector<core::Rect> inOutputPixels(std::vector<core::Rect> logical) const;
+    /// The whole scale above 1 a Wayland dialog centred in that monitor (output pixels)
+    /// is drawn at; 1 where the output's scale is 1 or fractional.
+    int dialogScaleFor(const core::Rect& monitor) const;
     /// A Resized event for the first window whose size in its output's pixels is not the
     /// one last told.
     std::optional<HostEvent> outputResize();
     /// The window's size in its output's own pixels, from its logical size: the same but
     /// on a scaled Wayland output, where our shared memory holds the output's pixels.
     ui::Size pixelSize(ui::WindowId id, int logicalWidth, int logicalHeight) const {
+        if (const auto d = dialogScales.find(id); d != dialogScales.end())
+            return {logicalWidth * d->second, logicalHeight * d->second};
         const auto it = shm.find(id);
         if (it == shm.end()) return {logicalWidth, logicalHeight};
         const wayland::BufferPlan p = it->second->plan(logicalWidth, logicalHeight);
@@ -362,7 +373,18 @@ ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
     } else if (spec.kind == ui::WindowKind::FullScreen) {
         w = m_impl->createCovering(spec);
     } else {
-        w = createDialogWindow(spec, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+        // On a Wayland output of a whole scale the dialog is asked for in the output's
+        // pixels; its logical size is that over the scale.
+        const int k = m_impl->onX11 ? 1 : m_impl->dialogScaleFor(spec.centreIn);
+        if (k > 1 && spec.clientWidth % k == 0 && spec.clientHeight % k == 0) {
+            ui::WindowSpec logical = spec;
+            logical.clientWidth /= k;
+            logical.clientHeight /= k;
+            w = createDialogWindow(logical, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+            if (w) m_impl->dialogScales[SDL_GetWindowID(w)] = k;
+        } else {
+            w = createDialogWindow(spec, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+        }
     }
     if (!w) return 0;
     if (spec.kind == ui::WindowKind::FullScreen && spec.icon) setWindowIcon(w, *spec.icon, spec.iconMask);
@@ -383,6 +405,7 @@ void SdlHost::destroyWindow(ui::WindowId window) {
     m_impl->lastSurface.erase(window);
     m_impl->shm.erase(window);
     m_impl->toldSize.erase(window);
+    m_impl->dialogScales.erase(window);
     m_impl->enlargers.erase(window);
     if (SDL_Window* w = m_impl->window(window)) SDL_DestroyWindow(w);
 }
@@ -410,6 +433,9 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
             }
         }
     }
+    if (const auto d = m_impl->dialogScales.find(window); d != m_impl->dialogScales.end())
+        if (!m_impl->shm.count(window) && !m_impl->options.useTexture)
+            if (auto shm = wayland::ShmSurface::create(w, d->second)) m_impl->shm[window] = std::move(shm);
     if (!m_impl->onX11 && !covers) {
         // SDL 2.26 tells a Wayland compositor a fixed size only when asked after the
         // window has its role, and a compositor reads it when the first picture comes:
@@ -704,6 +730,7 @@ std::vector<core::Rect> SdlHost::monitors() const {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::string_view(driver) == "x11")
         if (std::vector<core::Rect> listed = x11::listedMonitors(); !listed.empty()) return listed;
+    if (!m_impl->onX11) return m_impl->inOutputPixels(m_impl->monitors());
     return m_impl->monitors();
 }
 
@@ -725,6 +752,32 @@ std::vector<core::Rect> SdlHost::Impl::monitors() const {
         if (SDL_GetDisplayBounds(i, &r) == 0) list.push_back({r.x, r.y, r.w, r.h});
     }
     return list;
+}
+
+std::vector<core::Rect> SdlHost::Impl::inOutputPixels(std::vector<core::Rect> logical) const {
+    const std::vector<wayland::OutputMode> outputs = wayland::listedOutputs();
+    for (std::size_t i = 0; i < logical.size() && i < outputs.size(); ++i) {
+        core::Rect& r = logical[i];
+        const wayland::OutputMode& o = outputs[i];
+        if (r.w <= 0 || r.h <= 0 || o.width <= 0 || o.height <= 0) continue;
+        r = {static_cast<int>(std::int64_t{r.x} * o.width / r.w), static_cast<int>(std::int64_t{r.y} * o.height / r.h),
+             o.width, o.height};
+    }
+    return logical;
+}
+
+int SdlHost::Impl::dialogScaleFor(const core::Rect& monitor) const {
+    const std::vector<wayland::OutputMode> outputs = wayland::listedOutputs();
+    const std::vector<core::Rect> logical = monitors();
+    const std::vector<core::Rect> pixels = inOutputPixels(logical);
+    // The dialog's monitor, else the first: the compositor puts it where it likes.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        if (pixels[i] == monitor) at = i;
+    if (at >= outputs.size() || at >= logical.size()) return 1;
+    const wayland::OutputMode& o = outputs[at];
+    const core::Rect& r = logical[at];
+    return o.scale > 1 && o.width == r.w * o.scale && o.height == r.h * o.scale ? o.scale : 1;
 }
 
 SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {

@@ -43,14 +43,20 @@ struct BufferPlan {
 BufferPlan planBuffer(int logicalWidth, int logicalHeight, std::span<const OutputMode> outputs,
                       bool viewporter);
 
+/// The outputs the compositor lists, in the order it announced them (SDL's order of its
+/// displays), asked on a connection of its own; empty when none answers.
+std::vector<OutputMode> listedOutputs();
+
 /// A window's pixels in shared memory that the compositor reads itself. SDL 2.26's
 /// Wayland driver can show a window surface only through OpenGL, which without a GPU
 /// costs a software rasteriser a whole copy of the frame each time: this hands the
 /// compositor the changed rectangles in plain memory instead.
 class ShmSurface {
 public:
-    /// For a window SDL has shown; null when the compositor offers no shared memory.
-    static std::unique_ptr<ShmSurface> create(SDL_Window* window);
+    /// For a window SDL has shown; null when the compositor offers no shared memory. A
+    /// bufferScale above 0 draws a window that does not fill its output (a dialog) at
+    /// that whole scale; otherwise planBuffer says how.
+    static std::unique_ptr<ShmSurface> create(SDL_Window* window, int bufferScale = 0);
     ~ShmSurface();
     ShmSurface(const ShmSurface&) = delete;
     ShmSurface& operator=(const ShmSurface&) = delete;
