@@ -174,7 +174,10 @@ TEST_F(SdlDisplay, APictureDrawnIntoTheWindowsOwnPixelsShows) {
 
 TEST_F(SdlDisplay, TheServersEnlargementEqualsCoreEnlargePixelForPixel) {
     Script s;
-    sdl::SdlHost host;
+    // Xvfb draws RENDER in software, where the host would enlarge by itself.
+    sdl::SdlOptions options;
+    options.serverEnlargesInSoftware = true;
+    sdl::SdlHost host(options);
     Application app(host);
     auto& form = app.createForm<ScriptForm>(s);
     form.show();

@@ -713,7 +713,7 @@ bool SdlHost::presentEnlarged(ui::WindowId window, const core::Bitmap& bitmap, i
     SDL_Window* w = m_impl->window(window);
     if (!w || !m_impl->onX11 || m_impl->options.useTexture) return false;
     auto [it, added] = m_impl->enlargers.try_emplace(window);
-    if (added) it->second = x11::ServerEnlarger::create(w);
+    if (added) it->second = x11::ServerEnlarger::create(w, m_impl->options.serverEnlargesInSoftware);
     if (!it->second || !it->second->show(bitmap, x, y, rects, scale)) return false;
     m_impl->noteShown(w);
     return true;

@@ -25,6 +25,9 @@ struct SdlOptions {
     /// Present through a streaming texture instead of the window surface (measured
     /// slower; kept for the benchmark).
     bool useTexture = false;
+    /// Let an X server that draws without a GPU enlarge the saver's picture too (measured
+    /// dearer there than our own enlargement; for the tests of the server's enlargement).
+    bool serverEnlargesInSoftware = false;
     /// The desktop entry the windows belong to: Wayland's app id, so that the compositor
     /// shows the entry's icon. Empty leaves SDL's own.
     std::string appId;

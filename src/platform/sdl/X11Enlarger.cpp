@@ -102,7 +102,7 @@ bool ServerEnlarger::Impl::makePixmap(int w, int h, int s) {
 ServerEnlarger::ServerEnlarger(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 ServerEnlarger::~ServerEnlarger() = default;
 
-std::unique_ptr<ServerEnlarger> ServerEnlarger::create(SDL_Window* window) {
+std::unique_ptr<ServerEnlarger> ServerEnlarger::create(SDL_Window* window, bool inSoftware) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
@@ -112,6 +112,10 @@ std::unique_ptr<ServerEnlarger> ServerEnlarger::create(SDL_Window* window) {
     int major = 0, minor = 0;
     // Transforms and filters came with RENDER 0.6.
     if (!XRenderQueryVersion(display, &major, &minor) || (major == 0 && minor < 6)) return nullptr;
+    // DRI3 is how a server hands its clients GPU buffers: one without it draws RENDER in
+    // software (Xvfb, Xvnc, a framebuffer without acceleration).
+    int opcode = 0;
+    if (!inSoftware && !XQueryExtension(display, "DRI3", &opcode, &event, &error)) return nullptr;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return nullptr;
     XRenderPictFormat* format = XRenderFindVisualFormat(display, attributes.visual);

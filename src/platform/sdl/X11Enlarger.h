@@ -1,8 +1,10 @@
 #pragma once
 // Enlarging in the X server: the picture's own pixels go to a pixmap of its size, and
 // the RENDER extension draws them into the window through a nearest-neighbour scale.
-// A large screen at a pixel size of 2 or more then costs about what its picture costs:
-// neither the program nor the server's copy touches the enlarged pixels but once.
+// On a server that draws with a GPU, a large screen at a pixel size of 2 or more then
+// costs the program about what its picture costs. A server without one (Xvfb, a plain
+// framebuffer) scales pixel by pixel on the processor, which was measured dearer than
+// our own enlargement and its copy: there the program enlarges.
 // Only this file's source includes Xlib and Xrender.
 
 #include "platform/core/Rect.h"
@@ -21,8 +23,9 @@ namespace jk::sdl::x11 {
 class ServerEnlarger {
 public:
     /// For a window of ours on X; null when the server has no RENDER or the window's
-    /// pixels are not 8-bit red, green and blue (the enlargement would not be exact).
-    static std::unique_ptr<ServerEnlarger> create(SDL_Window* window);
+    /// pixels are not 8-bit red, green and blue (the enlargement would not be exact), and
+    /// unless inSoftware, when the server draws without a GPU.
+    static std::unique_ptr<ServerEnlarger> create(SDL_Window* window, bool inSoftware);
     ~ServerEnlarger();
     ServerEnlarger(const ServerEnlarger&) = delete;
     ServerEnlarger& operator=(const ServerEnlarger&) = delete;
