@@ -5,6 +5,7 @@
 #include "ScriptForm.h"
 #include "platform/core/PixelScale.h"
 #include "platform/sdl/SdlHost.h"
+#include "platform/sdl/WaylandSession.h"
 #include "platform/sdl/X11Enlarger.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Edit.h"
@@ -230,6 +231,40 @@ TEST(ServerEnlargement, IsExactWhereTheFixedPointScaleIs) {
                           Case{3, 3 * 3840, true}, Case{3, 1 << 20, false}, Case{7, 7 * 3840, false}, Case{7, 7000, true},
                           Case{0, 100, false}, Case{300, 300, false}}) {
         EXPECT_EQ(sdl::x11::nearestScaleIsExact(c.scale, c.span), c.exact) << c.scale << " " << c.span;
+    }
+}
+
+TEST(WaylandBuffers, AreTheOutputsOwnPixelsWhereTheWindowFillsIt) {
+    using sdl::wayland::BufferPlan;
+    using sdl::wayland::OutputMode;
+    struct Case {
+        const char* name;
+        int width, height;
+        std::vector<OutputMode> outputs;
+        bool viewporter;
+        BufferPlan plan;
+    };
+    const OutputMode uhd2{3840, 2160, 2}, fhd1{1920, 1080, 1};
+    const std::vector<Case> cases{
+        {"scale 2: the mode at buffer scale 2", 1920, 1080, {uhd2}, true, {3840, 2160, 2, false}},
+        {"scale 1.5: the mode through a viewport", 2560, 1440, {uhd2}, true, {3840, 2160, 1, true}},
+        {"scale 1.5 without viewports: as it is", 2560, 1440, {uhd2}, false, {2560, 1440, 1, false}},
+        {"scale 1.25 of 1080p", 1536, 864, {{1920, 1080, 2}}, true, {1920, 1080, 1, true}},
+        {"scale 1: as it is", 1920, 1080, {fhd1}, true, {1920, 1080, 1, false}},
+        {"the window's own output first, at scale 1", 1920, 1080, {fhd1, uhd2}, true, {1920, 1080, 1, false}},
+        {"the window's own output first, at scale 2", 1920, 1080, {uhd2, fhd1}, true, {3840, 2160, 2, false}},
+        {"a window that fills no output", 300, 200, {uhd2}, true, {300, 200, 1, false}},
+        {"a window of the output's shape but no fraction of it", 384, 216, {uhd2}, true, {384, 216, 1, false}},
+        {"no outputs known", 800, 600, {}, true, {800, 600, 1, false}},
+        {"no size yet", 0, 0, {uhd2}, true, {0, 0, 1, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BufferPlan p = sdl::wayland::planBuffer(c.width, c.height, c.outputs, c.viewporter);
+        EXPECT_EQ(p.width, c.plan.width);
+        EXPECT_EQ(p.height, c.plan.height);
+        EXPECT_EQ(p.bufferScale, c.plan.bufferScale);
+        EXPECT_EQ(p.viewport, c.plan.viewport);
     }
 }
 

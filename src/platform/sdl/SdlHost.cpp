@@ -720,7 +720,8 @@ bool SdlHost::presentEnlarged(ui::WindowId window, const core::Bitmap& bitmap, i
 }
 
 ui::Size SdlHost::screenSize() const {
-    const core::Rect r = ui::coveringBounds(m_impl->monitors());
+    // On Wayland in the outputs' own pixels, as monitors() has them.
+    const core::Rect r = ui::coveringBounds(m_impl->onX11 ? m_impl->monitors() : monitors());
     return {r.w, r.h};
 }
 
