@@ -59,7 +59,8 @@ user_env+=("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
 
 # One output of 3840 x 2160 at scale $1, the program on it (with the arguments after
 # the third); $2 names the shots; blocks are counted in the rectangle $3 ("X Y W H", or
-# "" for the whole shot).
+# "" for the whole shot), from its corner or the pixel right of it, below it or both
+# (a dialog lies where the compositor puts it), whichever has the fewest of two colours.
 trial() {
   local scale=$1 name=$2 area=$3 runtime=$work/runtime-$2
   shift 3
@@ -92,8 +93,20 @@ trial() {
     # The program's pictures: many colours (the compositor's first grey is one).
     local colours=0
     read -r _ _ _ colours <<<"$("$probe" "$work/shots/$name.png")"
-    # shellcheck disable=SC2086
-    line=$("$probe" --blocks 2 "$work/shots/$name.png" $area)
+    if [[ -z $area ]]; then
+      line=$("$probe" --blocks 2 "$work/shots/$name.png")
+    else
+      local x y w h dx dy best="" fewest=-1
+      read -r x y w h <<<"$area"
+      for dx in 0 1; do
+        for dy in 0 1; do
+          line=$("$probe" --blocks 2 "$work/shots/$name.png" $((x + dx)) $((y + dy)) "$w" "$h")
+          read -r _ mixed _ <<<"$line"
+          if (( fewest < 0 || mixed < fewest )); then fewest=$mixed best=$line; fi
+        done
+      done
+      line=$best
+    fi
     read -r blocks mixed lit <<<"$line"
     (( colours >= 8 && lit > 5000 )) && break
   done
@@ -133,4 +146,13 @@ grep -q 'create_buffer(new id wl_buffer@[0-9]*, 0, 770, 630, 3080, 1)' "$work/di
   fail "at scale 2 the setup dialog's buffer is not 770 x 630"
 [[ $(last_scale "$work/dialog-2.protocol") == 2 ]] || fail "at scale 2 the dialog's buffer scale is not 2"
 say "scale 2: the setup dialog in a buffer of 770 x 630 at buffer scale 2"
+
+# At 1.5 through a viewport of 514 x 420 logical pixels, the whole steps of 2 logical
+# pixels (3 output pixels) that hold its 770 x 630: a buffer of 771 x 630.
+trial 1.5 dialog-1.5 "1620 880 600 400" -c
+grep -q 'create_buffer(new id wl_buffer@[0-9]*, 0, 771, 630, 3084, 1)' "$work/dialog-1.5.protocol" ||
+  fail "at scale 1.5 the setup dialog's buffer is not 771 x 630"
+grep -q 'set_destination(514, 420)' "$work/dialog-1.5.protocol" ||
+  fail "at scale 1.5 no viewport gives the dialog its logical 514 x 420"
+say "scale 1.5: the setup dialog in a buffer of 771 x 630 through a viewport of 514 x 420"
 say "passed"

@@ -196,15 +196,22 @@ TEST_F(SdlDisplay, TheServersEnlargementEqualsCoreEnlargePixelForPixel) {
             if (!host.presentEnlarged(form.window(), picture, at, at, std::span(&whole, 1), scale)) return false;
             return screenPixel(at * scale, at * scale) == picture.at(0, 0);
         })) << "RENDER did not show the picture";
+        // The form's repaint of the window's first exposure may come after that: the
+        // picture is shown whole a little longer, as the saver's next frames would.
+        const std::uint64_t settled = host.nowMs() + 300;
+        pumpUntil(app, [&] {
+            host.presentEnlarged(form.window(), picture, at, at, std::span(&whole, 1), scale);
+            return host.nowMs() >= settled;
+        });
         // Changed parts only, one of them reaching past the picture; the rest stays.
         const std::vector<core::Rect> changed{{0, 0, 1, 1}, {40, 17, 33, 5}, {150, 80, 20, 20}};
         for (const core::Rect& r : changed)
             for (int y = r.y; y < std::min(r.bottom(), picture.height()); ++y)
                 for (int x = r.x; x < std::min(r.right(), picture.width()); ++x) picture.at(x, y) = noise();
-        ASSERT_TRUE(host.presentEnlarged(form.window(), picture, at, at, changed, scale));
         core::Bitmap expected(picture.width() * scale, picture.height() * scale);
         core::enlarge(expected.view(), picture, whole, scale);
         std::optional<core::Bitmap> shown;
+        ASSERT_TRUE(host.presentEnlarged(form.window(), picture, at, at, changed, scale));
         ASSERT_TRUE(pumpUntil(app, [&] {
             shown = m_screen->read(at * scale, at * scale, expected.width(), expected.height());
             return shown && shown->at(0, 0) == expected.at(0, 0);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <set>
 #include <span>
 #include <cstdio>
@@ -188,23 +189,24 @@ struct SdlHost::Impl {
     // The size each window in shared memory last told the form: its output's pixels
     // change without a configure when the window turns out to be on another output.
     std::map<ui::WindowId, ui::Size> toldSize;
-    // Dialogs on a Wayland output of a whole scale above 1: drawn at that buffer scale,
-    // their sizes in the output's pixels.
-    std::map<ui::WindowId, int> dialogScales;
+    // Dialogs on a scaled Wayland output: drawn in the output's pixels, their sizes in them.
+    std::map<ui::WindowId, wayland::PixelRatio> dialogRatios;
     /// Each monitor's rectangle in its output's own pixels: on Wayland SDL has them in
     /// logical pixels, which a scaled output enlarges.
     std::vector<core::Rect> inOutputPixels(std::vector<core::Rect> logical) const;
-    /// The whole scale above 1 a Wayland dialog centred in that monitor (output pixels)
-    /// is drawn at; 1 where the output's scale is 1 or fractional.
-    int dialogScaleFor(const core::Rect& monitor) const;
+    /// The ratio a Wayland dialog centred in that monitor (output pixels) is drawn at;
+    /// none where the output is not scaled, or scaled by a fraction without viewports.
+    std::optional<wayland::PixelRatio> dialogRatioFor(const core::Rect& monitor) const;
     /// A Resized event for the first window whose size in its output's pixels is not the
     /// one last told.
     std::optional<HostEvent> outputResize();
     /// The window's size in its output's own pixels, from its logical size: the same but
     /// on a scaled Wayland output, where our shared memory holds the output's pixels.
     ui::Size pixelSize(ui::WindowId id, int logicalWidth, int logicalHeight) const {
-        if (const auto d = dialogScales.find(id); d != dialogScales.end())
-            return {logicalWidth * d->second, logicalHeight * d->second};
+        if (const auto d = dialogRatios.find(id); d != dialogRatios.end()) {
+            const wayland::BufferPlan p = d->second.plan(logicalWidth, logicalHeight);
+            return {p.width, p.height};
+        }
         const auto it = shm.find(id);
         if (it == shm.end()) return {logicalWidth, logicalHeight};
         const wayland::BufferPlan p = it->second->plan(logicalWidth, logicalHeight);
@@ -373,15 +375,17 @@ ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
     } else if (spec.kind == ui::WindowKind::FullScreen) {
         w = m_impl->createCovering(spec);
     } else {
-        // On a Wayland output of a whole scale the dialog is asked for in the output's
-        // pixels; its logical size is that over the scale.
-        const int k = m_impl->onX11 ? 1 : m_impl->dialogScaleFor(spec.centreIn);
-        if (k > 1 && spec.clientWidth % k == 0 && spec.clientHeight % k == 0) {
+        // On a scaled Wayland output the dialog is asked for in the output's pixels; its
+        // logical size is a whole number of the ratio's steps that holds them (a column
+        // or row to spare at most), so that its buffer meets the output's pixels one to one.
+        const auto ratio = m_impl->onX11 ? std::nullopt : m_impl->dialogRatioFor(spec.centreIn);
+        if (ratio) {
+            const auto steps = [&](int pixels) { return ratio->den * ((pixels + ratio->num - 1) / ratio->num); };
             ui::WindowSpec logical = spec;
-            logical.clientWidth /= k;
-            logical.clientHeight /= k;
+            logical.clientWidth = steps(std::max(spec.clientWidth, 1));
+            logical.clientHeight = steps(std::max(spec.clientHeight, 1));
             w = createDialogWindow(logical, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
-            if (w) m_impl->dialogScales[SDL_GetWindowID(w)] = k;
+            if (w) m_impl->dialogRatios[SDL_GetWindowID(w)] = *ratio;
         } else {
             w = createDialogWindow(spec, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
         }
@@ -405,7 +409,7 @@ void SdlHost::destroyWindow(ui::WindowId window) {
     m_impl->lastSurface.erase(window);
     m_impl->shm.erase(window);
     m_impl->toldSize.erase(window);
-    m_impl->dialogScales.erase(window);
+    m_impl->dialogRatios.erase(window);
     m_impl->enlargers.erase(window);
     if (SDL_Window* w = m_impl->window(window)) SDL_DestroyWindow(w);
 }
@@ -433,7 +437,7 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
             }
         }
     }
-    if (const auto d = m_impl->dialogScales.find(window); d != m_impl->dialogScales.end())
+    if (const auto d = m_impl->dialogRatios.find(window); d != m_impl->dialogRatios.end())
         if (!m_impl->shm.count(window) && !m_impl->options.useTexture)
             if (auto shm = wayland::ShmSurface::create(w, d->second)) m_impl->shm[window] = std::move(shm);
     if (!m_impl->onX11 && !covers) {
@@ -756,7 +760,7 @@ std::vector<core::Rect> SdlHost::Impl::monitors() const {
 }
 
 std::vector<core::Rect> SdlHost::Impl::inOutputPixels(std::vector<core::Rect> logical) const {
-    const std::vector<wayland::OutputMode> outputs = wayland::listedOutputs();
+    const std::vector<wayland::OutputMode> outputs = wayland::listedOutputs().outputs;
     for (std::size_t i = 0; i < logical.size() && i < outputs.size(); ++i) {
         core::Rect& r = logical[i];
         const wayland::OutputMode& o = outputs[i];
@@ -767,18 +771,25 @@ std::vector<core::Rect> SdlHost::Impl::inOutputPixels(std::vector<core::Rect> lo
     return logical;
 }
 
-int SdlHost::Impl::dialogScaleFor(const core::Rect& monitor) const {
-    const std::vector<wayland::OutputMode> outputs = wayland::listedOutputs();
+std::optional<wayland::PixelRatio> SdlHost::Impl::dialogRatioFor(const core::Rect& monitor) const {
+    const wayland::OutputList listed = wayland::listedOutputs();
+    const std::vector<wayland::OutputMode>& outputs = listed.outputs;
     const std::vector<core::Rect> logical = monitors();
     const std::vector<core::Rect> pixels = inOutputPixels(logical);
     // The dialog's monitor, else the first: the compositor puts it where it likes.
     std::size_t at = 0;
     for (std::size_t i = 0; i < pixels.size(); ++i)
         if (pixels[i] == monitor) at = i;
-    if (at >= outputs.size() || at >= logical.size()) return 1;
+    if (at >= outputs.size() || at >= logical.size()) return std::nullopt;
     const wayland::OutputMode& o = outputs[at];
     const core::Rect& r = logical[at];
-    return o.scale > 1 && o.width == r.w * o.scale && o.height == r.h * o.scale ? o.scale : 1;
+    if (o.width <= r.w || r.w <= 0 || r.h <= 0) return std::nullopt;
+    const int g = std::gcd(o.width, r.w);
+    const wayland::PixelRatio ratio{o.width / g, r.w / g};
+    // One ratio both ways, in steps of a few pixels; a fraction needs a viewport.
+    if (std::int64_t{o.height} * ratio.den != std::int64_t{r.h} * ratio.num || ratio.den > 8) return std::nullopt;
+    if (ratio.den > 1 && !listed.viewporter) return std::nullopt;
+    return ratio;
 }
 
 SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {

@@ -179,7 +179,7 @@ struct ShmSurface::Impl {
     Globals globals;
     wl_proxy* viewport = nullptr;      // made when a fractional scale first needs it
     SDL_Point destination{-1, -1};     // the viewport's size in logical pixels; -1 none
-    int fixedScale = 0;                // a dialog's buffer scale; 0 follows planBuffer
+    std::optional<PixelRatio> ratio;   // a dialog's; none follows planBuffer
     SDL_Surface* pixels = nullptr;
     std::vector<std::unique_ptr<Buffer>> buffers;
     std::vector<SDL_Rect> unshown;  // changed since the last commit: its damage
@@ -210,13 +210,13 @@ struct ShmSurface::Impl {
 ShmSurface::ShmSurface(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 ShmSurface::~ShmSurface() = default;
 
-std::unique_ptr<ShmSurface> ShmSurface::create(SDL_Window* window, int bufferScale) {
+std::unique_ptr<ShmSurface> ShmSurface::create(SDL_Window* window, std::optional<PixelRatio> ratio) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->window = window;
-    impl->fixedScale = std::max(bufferScale, 0);
+    impl->ratio = ratio;
     impl->display = info.info.wl.display;
     impl->target = info.info.wl.surface;
     if (!impl->display || !impl->target) return nullptr;
@@ -236,7 +236,7 @@ std::unique_ptr<ShmSurface> ShmSurface::create(SDL_Window* window, int bufferSca
 }
 
 BufferPlan ShmSurface::plan(int logicalWidth, int logicalHeight) const {
-    if (const int k = m_impl->fixedScale; k > 0) return {logicalWidth * k, logicalHeight * k, k, false};
+    if (m_impl->ratio) return m_impl->ratio->plan(logicalWidth, logicalHeight);
     wl_display_dispatch_queue_pending(m_impl->display, m_impl->queue);
     // The window's own output first: SDL lists the outputs in the order the registry
     // announced them, as ours are.
@@ -350,23 +350,24 @@ bool ShmSurface::update(const SDL_Rect* rects, int count) {
     return wl_display_flush(m.display) >= 0 || errno == EAGAIN;
 }
 
-std::vector<OutputMode> listedOutputs() {
-    std::vector<OutputMode> modes;
+OutputList listedOutputs() {
+    OutputList list;
     wl_display* display = wl_display_connect(nullptr);
-    if (!display) return modes;
+    if (!display) return list;
     Globals globals;
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kRegistryListener, &globals);
     // The globals, then the outputs' modes and scales; a compositor that stops answering
     // ends the round trip with an error.
     if (wl_display_roundtrip(display) >= 0 && wl_display_roundtrip(display) >= 0)
-        for (const auto& o : globals.outputs) modes.push_back(o->mode);
+        for (const auto& o : globals.outputs) list.outputs.push_back(o->mode);
+    list.viewporter = globals.viewporter != nullptr;
     for (auto& o : globals.outputs) wl_output_destroy(o->output);
     if (globals.viewporter) wl_proxy_marshal_flags(globals.viewporter, kDestroy, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
     if (globals.shm) wl_shm_destroy(globals.shm);
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
-    return modes;
+    return list;
 }
 
 void removeSharedMemoryNames() {

@@ -5,6 +5,7 @@
 // tidying up after SDL's pointer shapes.
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -43,9 +44,25 @@ struct BufferPlan {
 BufferPlan planBuffer(int logicalWidth, int logicalHeight, std::span<const OutputMode> outputs,
                       bool viewporter);
 
-/// The outputs the compositor lists, in the order it announced them (SDL's order of its
-/// displays), asked on a connection of its own; empty when none answers.
-std::vector<OutputMode> listedOutputs();
+/// A window's output pixels over its logical ones, as a fraction: 2/1 at scale 2, 3/2 at
+/// scale 1.5.
+struct PixelRatio {
+    int num = 1, den = 1;
+    /// The buffer for a window of that logical size drawn at this ratio: a whole ratio as
+    /// the buffer scale, any other through a viewport.
+    BufferPlan plan(int logicalWidth, int logicalHeight) const {
+        return {logicalWidth * num / den, logicalHeight * num / den, den == 1 ? num : 1, den != 1};
+    }
+};
+
+/// What the compositor lists, asked on a connection of its own: the outputs in the order
+/// it announced them (SDL's order of its displays), none when it does not answer; and
+/// whether it offers viewports.
+struct OutputList {
+    std::vector<OutputMode> outputs;
+    bool viewporter = false;
+};
+OutputList listedOutputs();
 
 /// A window's pixels in shared memory that the compositor reads itself. SDL 2.26's
 /// Wayland driver can show a window surface only through OpenGL, which without a GPU
@@ -54,9 +71,9 @@ std::vector<OutputMode> listedOutputs();
 class ShmSurface {
 public:
     /// For a window SDL has shown; null when the compositor offers no shared memory. A
-    /// bufferScale above 0 draws a window that does not fill its output (a dialog) at
-    /// that whole scale; otherwise planBuffer says how.
-    static std::unique_ptr<ShmSurface> create(SDL_Window* window, int bufferScale = 0);
+    /// window that does not fill its output (a dialog) is drawn at the ratio given;
+    /// otherwise planBuffer says how.
+    static std::unique_ptr<ShmSurface> create(SDL_Window* window, std::optional<PixelRatio> ratio = {});
     ~ShmSurface();
     ShmSurface(const ShmSurface&) = delete;
     ShmSurface& operator=(const ShmSurface&) = delete;
