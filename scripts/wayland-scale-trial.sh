@@ -4,7 +4,8 @@
 # the output's own 3840 x 2160 pixels (buffer scale 2; at 1.5 buffer scale 1 through a
 # viewport of the logical 2560 x 1440), so that the compositor enlarges nothing; and
 # the screenshot shows every scene pixel as a whole 2 x 2 block of output pixels (the
-# pixel size of a 2160-row output), with no block of two colours.
+# pixel size of a 2160-row output), with no block of two colours. The setup dialog does
+# the same, and a click on its cancel button ends it at both scales.
 #   scripts/wayland-scale-trial.sh [build-folder]      (default: build/test)
 #   scripts/wayland-scale-trial.sh --as-test <build-folder>
 # As root it runs sway and the program as the user nobody (65534); otherwise as the caller.
@@ -15,7 +16,7 @@ if [[ ${1:-} == --as-test ]]; then as_test=1; shift; fi
 build=${1:-$top/build/test}
 if [[ -z $as_test ]]; then
   "$top/scripts/setup.sh" --tests cmake sway swaymsg grim setpriv install
-  cmake --build "$build" --target jangleshanks shot_probe >/dev/null
+  cmake --build "$build" --target jangleshanks shot_probe pointer_tool >/dev/null
 fi
 umask 022
 
@@ -47,8 +48,9 @@ fi
 home=$work/home
 mkdir -p "$home/config" "$work/shots" "$work/bin"
 chown -R "$uid" "$home" "$work/shots"
-install -m 755 "$build/jangleshanks" "$work/bin/"
+install -m 755 "$build/jangleshanks" "$build/tests/wayland/pointer_tool" "$work/bin/"
 saver=$work/bin/jangleshanks
+pointer=$work/bin/pointer_tool
 probe=$build/tests/wayland/shot_probe
 user_env=(env -i HOME="$home" XDG_CONFIG_HOME="$home/config" PATH=/usr/bin:/bin LANG=C.UTF-8
           JANGLESHANKS_LOCK_SCOPE="$work")
@@ -57,13 +59,10 @@ for v in LSAN_OPTIONS UBSAN_OPTIONS; do
 done
 user_env+=("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
 
-# One output of 3840 x 2160 at scale $1, the program on it (with the arguments after
-# the third); $2 names the shots; blocks are counted in the rectangle $3 ("X Y W H", or
-# "" for the whole shot), from its corner or the pixel right of it, below it or both
-# (a dialog lies where the compositor puts it), whichever has the fewest of two colours.
-trial() {
-  local scale=$1 name=$2 area=$3 runtime=$work/runtime-$2
-  shift 3
+# Starts sway with one output of 3840 x 2160 at scale $1, its runtime folder named $2;
+# sets sway_pid and as_wl (the command prefix of a client of it).
+start_sway() {
+  local scale=$1 runtime=$work/runtime-$2
   mkdir -p "$runtime"
   chown "$uid" "$runtime"
   chmod 700 "$runtime"
@@ -71,16 +70,27 @@ trial() {
   "${as_user[@]}" "${user_env[@]}" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
     WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 \
     sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
-  local sway_pid=$!
+  sway_pid=$!
   pids+=("$sway_pid")
-  local socket=""
+  local socket="" ipc=""
   for _ in $(seq 100); do
     socket=$(cd "$runtime" && ls -1 wayland-? 2>/dev/null | head -n 1 || true)
-    [[ -n $socket ]] && break
+    ipc=$(ls -1 "$runtime"/sway-ipc.*.sock 2>/dev/null | head -n 1 || true)
+    [[ -n $socket && -n $ipc ]] && break
     sleep 0.05
   done
-  [[ -n $socket ]] || fail "sway did not start"
-  local as_wl=("${as_user[@]}" "${user_env[@]}" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket")
+  [[ -n $socket && -n $ipc ]] || fail "sway did not start"
+  as_wl=("${as_user[@]}" "${user_env[@]}" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc")
+}
+
+# One output of 3840 x 2160 at scale $1, the program on it (with the arguments after
+# the third); $2 names the shots; blocks are counted in the rectangle $3 ("X Y W H", or
+# "" for the whole shot), from its corner or the pixel right of it, below it or both
+# (a dialog lies where the compositor puts it), whichever has the fewest of two colours.
+trial() {
+  local scale=$1 name=$2 area=$3 runtime=$work/runtime-$2
+  shift 3
+  start_sway "$scale" "$name"
   # The protocol as the client library prints it: the buffers' sizes and scales.
   "${as_wl[@]}" WAYLAND_DEBUG=1 "$saver" "$@" 2>"$work/$name.protocol" &
   local spid=$!
@@ -155,4 +165,35 @@ grep -q 'create_buffer(new id wl_buffer@[0-9]*, 0, 771, 630, 3084, 1)' "$work/di
 grep -q 'set_destination(514, 420)' "$work/dialog-1.5.protocol" ||
   fail "at scale 1.5 no viewport gives the dialog its logical 514 x 420"
 say "scale 1.5: the setup dialog in a buffer of 771 x 630 through a viewport of 514 x 420"
+# A click on the dialog's cancel button, the dialog's corner at logical (100, 100) of the
+# output (scale $1, a layout of $2) and the button's middle at logical ($3, $4): the
+# pointer's logical positions reach the dialog in its own pixels, so the click ends it with 1.
+click_cancel() {
+  local scale=$1 layout=$2 x=$3 y=$4 tree="" code=0
+  start_sway "$scale" "click-$scale"
+  "${as_wl[@]}" "$saver" -c 2>"$work/click-$scale.err" &
+  local dpid=$!
+  pids+=("$dpid")
+  for _ in $(seq 100); do
+    tree=$("${as_wl[@]}" swaymsg -t get_tree 2>/dev/null || true)
+    grep -q '"name": "Jangleshanks Screen Saver Setup"' <<<"$tree" && break
+    sleep 0.05
+  done
+  "${as_wl[@]}" swaymsg '[title="Jangleshanks Screen Saver Setup"] border none, move position 100 100' >/dev/null ||
+    fail "swaymsg could not place the dialog at scale $scale"
+  sleep 0.3
+  "${as_wl[@]}" "$pointer" "$layout" sleep 300 move "$x" "$y" sleep 100 click left sleep 200 ||
+    fail "pointer_tool failed at scale $scale"
+  for _ in $(seq 300); do kill -0 "$dpid" 2>/dev/null || break; sleep 0.01; done
+  kill -0 "$dpid" 2>/dev/null && fail "at scale $scale a click on cancel did not end the dialog"
+  wait "$dpid" || code=$?
+  kill "$sway_pid"
+  wait "$sway_pid" 2>/dev/null || true
+  (( code == 1 )) || fail "at scale $scale cancel ended the dialog with $code, not 1"
+  say "scale $scale: a click on cancel, at logical ($x, $y), ended the dialog with 1"
+}
+# Cancel's middle is (191, 282) of the dialog's own pixels: each one logical pixel at
+# scale 2 (the layout is 1920 x 1080), 4/3 of one at 1.5 (2560 x 1440).
+click_cancel 2 1920x1080 $((100 + 191)) $((100 + 282))
+click_cancel 1.5 2560x1440 $((100 + 191 * 4 / 3)) $((100 + 282 * 4 / 3))
 say "passed"
