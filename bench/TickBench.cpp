@@ -4,11 +4,15 @@
 // that changed. x_memcpy is the frame's time over one plain memcpy of a frame of the
 // same size, the two timed one after the other in every iteration; the ratio is of
 // medians. BM_TickChangedSizes times the changed path at 3840 × 2160 and 1920 × 1080
-// alternately and reports x_1080p, the one over the other.
+// alternately and reports x_1080p, the one over the other. BM_TickChangedScaled does the
+// same for a 1920 × 1080 scene shown at pixel size 2 on 3840 × 2160, each changed part
+// enlarged into the window's pixels as the form does where the display cannot enlarge
+// (core::enlarge), against the 1080p scene shown as it is.
 
 #include "engine/Motion.h"
 #include "scene/SaverWindow.h"
 #include "platform/core/Bitmap.h"
+#include "platform/core/PixelScale.h"
 #include "platform/core/Random.h"
 
 #include "BenchTiming.h"
@@ -74,7 +78,19 @@ public:
     }
     int showCursor(bool) override { return -1; }
     void setCursor(int) override {}
-    void presentFrame(const core::Bitmap&, int, int, std::span<const core::Rect>) override {}
+    void presentFrame(const core::Bitmap& frame, int, int, std::span<const core::Rect> changed) override {
+        if (m_scale <= 1) return;
+        for (const core::Rect& r : changed) {
+            core::Pixel* corner = m_window.row(r.y * m_scale) + r.x * m_scale;
+            core::enlarge(core::BitmapView(corner, r.w * m_scale, r.h * m_scale, m_window.stride()), frame, r,
+                          m_scale);
+        }
+    }
+    /// Presents each frame enlarged scale times into a window bitmap of its own.
+    void enlargeBy(int scale) {
+        m_scale = scale;
+        m_window = core::Bitmap(state().FrameBitmap.width() * scale, state().FrameBitmap.height() * scale);
+    }
     core::RandomSource& random() override { return m_random; }
     core::FontLibrary& fonts() override { throw std::logic_error("no fonts in the benchmark"); }
     std::filesystem::path brickFilePath() const override { return {}; }
@@ -82,6 +98,8 @@ public:
 private:
     std::map<std::string, core::Bitmap, std::less<>> m_pictures;
     core::ProgramRandom m_random;
+    int m_scale = 1;
+    core::Bitmap m_window;
 };
 
 /// Actors of the drawn states in turn, spread over the screen, all in the collision group.
@@ -155,6 +173,26 @@ void BM_TickChangedSizes(benchmark::State& state) {
     state.counters["x_1080p"] = bench::medianRatio(larges, smalls);
 }
 
+void BM_TickChangedScaled(benchmark::State& state) {
+    const int actors = static_cast<int>(state.range(0));
+    BenchWindow scaled(1920, 1080);
+    scaled.enlargeBy(2);
+    BenchWindow plain(1920, 1080);
+    for (BenchWindow* w : {&scaled, &plain}) {
+        placeActors(w->state(), actors);
+        subControlSkeleton(*w);
+    }
+    std::vector<double> scaledTicks;
+    std::vector<double> plainTicks;
+    for (auto _ : state) {
+        const double t = timeTick(scaled, false);
+        state.SetIterationTime(t);
+        scaledTicks.push_back(t);
+        plainTicks.push_back(timeTick(plain, false));
+    }
+    state.counters["x_1080p"] = bench::medianRatio(scaledTicks, plainTicks);
+}
+
 BENCHMARK(BM_Tick)
     ->Args({1920, 1080, 13})
     ->Args({1920, 1080, 51})
@@ -170,6 +208,7 @@ BENCHMARK(BM_TickChanged)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickChangedSizes)->Arg(13)->Arg(51)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickChangedScaled)->Arg(13)->Arg(51)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace jk::engine

@@ -99,7 +99,12 @@ measure() {
     # -noreset keeps the monitors defined below once xrandr leaves.
     Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     xpid=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+    # The socket comes before the server answers: on a busy machine the saver could
+    # find none yet.
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$display" ] && xwininfo -root -display ":$display" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
     if [ "$monitors" -gt 1 ]; then
         # The first takes the screen's one output, so that no monitor of the whole screen
         # is listed beside them.
@@ -117,10 +122,10 @@ measure() {
         for _ in $(seq 50); do [ -s "$scratch/window" ] && break; sleep 0.1; done
         args=(--window-id "$(cat "$scratch/window")")
     fi
-    DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/$label" "${binary[$label]}" "${args[@]}" >/dev/null 2>&1 &
+    DISPLAY=":$display" XDG_CONFIG_HOME="$scratch/$label" "${binary[$label]}" "${args[@]}" >/dev/null 2>"$scratch/saver.err" &
     spid=$!
     sleep "$warmup"
-    kill -0 "$spid" 2>/dev/null || { echo "the $label saver ended early" >&2; exit 1; }
+    kill -0 "$spid" 2>/dev/null || { echo "the $label saver ended early: $(cat "$scratch/saver.err")" >&2; exit 1; }
     local load s0 x0 t0 s1 x1 t1 ticks=0
     load=$(cut -d' ' -f1-3 /proc/loadavg)
     s0=$(cpuTicks "$spid"); x0=$(cpuTicks "$xpid"); t0=$(date +%s.%N)

@@ -43,6 +43,7 @@ TEST(PixelScale, TheLoopMatchesThePixelByPixelReference) {
         {"one pixel at the far corner", {12, 8, 1, 1}, 4},
         {"one row", {0, 5, 13, 1}, 2},
         {"one column", {7, 0, 1, 9}, 3},
+        {"a part at five times, past the scales unrolled", {1, 1, 11, 3}, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,7 +3,10 @@
 // xdotool reaches it. Without the variable these tests skip.
 
 #include "ScriptForm.h"
+#include "platform/core/PixelScale.h"
 #include "platform/sdl/SdlHost.h"
+#include "platform/sdl/WaylandSession.h"
+#include "platform/sdl/X11Enlarger.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Timer.h"
@@ -168,6 +171,108 @@ TEST_F(SdlDisplay, APictureDrawnIntoTheWindowsOwnPixelsShows) {
     EXPECT_EQ(screenPixel(149, 79), 0xFF00FFu);
     EXPECT_EQ(screenPixel(150, 80), core::kBlack);
     EXPECT_EQ(screenPixel(49, 19), core::kBlack);
+}
+
+TEST_F(SdlDisplay, TheServersEnlargementEqualsCoreEnlargePixelForPixel) {
+    Script s;
+    // Xvfb draws RENDER in software, where the host would enlarge by itself.
+    sdl::SdlOptions options;
+    options.serverEnlargesInSoftware = true;
+    sdl::SdlHost host(options);
+    Application app(host);
+    auto& form = app.createForm<ScriptForm>(s);
+    form.show();
+    // Noise, so that a pixel taken from a neighbour never passes for the right one.
+    std::uint32_t seed = 12345;
+    const auto noise = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xFFFFFFu; };
+    for (const int scale : {2, 3}) {
+        SCOPED_TRACE(scale);
+        core::Bitmap picture(157, 93);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) picture.at(x, y) = noise();
+        const int at = 3;  // the picture's corner, in picture pixels
+        const core::Rect whole{0, 0, picture.width(), picture.height()};
+        ASSERT_TRUE(pumpUntil(app, [&] {
+            if (!host.presentEnlarged(form.window(), picture, at, at, std::span(&whole, 1), scale)) return false;
+            return screenPixel(at * scale, at * scale) == picture.at(0, 0);
+        })) << "RENDER did not show the picture";
+        // The form's repaint of the window's first exposure may come after that: the
+        // picture is shown whole a little longer, as the saver's next frames would.
+        const std::uint64_t settled = host.nowMs() + 300;
+        pumpUntil(app, [&] {
+            host.presentEnlarged(form.window(), picture, at, at, std::span(&whole, 1), scale);
+            return host.nowMs() >= settled;
+        });
+        // Changed parts only, one of them reaching past the picture; the rest stays.
+        const std::vector<core::Rect> changed{{0, 0, 1, 1}, {40, 17, 33, 5}, {150, 80, 20, 20}};
+        for (const core::Rect& r : changed)
+            for (int y = r.y; y < std::min(r.bottom(), picture.height()); ++y)
+                for (int x = r.x; x < std::min(r.right(), picture.width()); ++x) picture.at(x, y) = noise();
+        core::Bitmap expected(picture.width() * scale, picture.height() * scale);
+        core::enlarge(expected.view(), picture, whole, scale);
+        std::optional<core::Bitmap> shown;
+        ASSERT_TRUE(host.presentEnlarged(form.window(), picture, at, at, changed, scale));
+        ASSERT_TRUE(pumpUntil(app, [&] {
+            shown = m_screen->read(at * scale, at * scale, expected.width(), expected.height());
+            return shown && shown->at(0, 0) == expected.at(0, 0);
+        }));
+        int wrong = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) wrong += shown->at(x, y) != expected.at(x, y);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(screenPixel(at * scale - 1, at * scale), core::kBlack);
+        EXPECT_EQ(screenPixel((at + picture.width()) * scale, at * scale), core::kBlack);
+        // The next scale starts on black, as a new window would.
+        core::Bitmap black(app.screenWidth(), app.screenHeight());
+        black.fill(core::kBlack);
+        form.present(black, 0, 0);
+    }
+}
+
+TEST(ServerEnlargement, IsExactWhereTheFixedPointScaleIs) {
+    struct Case {
+        int scale, span;
+        bool exact;
+    };
+    for (const Case& c : {Case{2, 1 << 20, true}, Case{4, 7680, true}, Case{1, 100000, true},
+                          Case{3, 3 * 3840, true}, Case{3, 1 << 20, false}, Case{7, 7 * 3840, false}, Case{7, 7000, true},
+                          Case{0, 100, false}, Case{300, 300, false}}) {
+        EXPECT_EQ(sdl::x11::nearestScaleIsExact(c.scale, c.span), c.exact) << c.scale << " " << c.span;
+    }
+}
+
+TEST(WaylandBuffers, AreTheOutputsOwnPixelsWhereTheWindowFillsIt) {
+    using sdl::wayland::BufferPlan;
+    using sdl::wayland::OutputMode;
+    struct Case {
+        const char* name;
+        int width, height;
+        std::vector<OutputMode> outputs;
+        bool viewporter;
+        BufferPlan plan;
+    };
+    const OutputMode uhd2{3840, 2160, 2}, fhd1{1920, 1080, 1};
+    const std::vector<Case> cases{
+        {"scale 2: the mode at buffer scale 2", 1920, 1080, {uhd2}, true, {3840, 2160, 2, false}},
+        {"scale 1.5: the mode through a viewport", 2560, 1440, {uhd2}, true, {3840, 2160, 1, true}},
+        {"scale 1.5 without viewports: as it is", 2560, 1440, {uhd2}, false, {2560, 1440, 1, false}},
+        {"scale 1.25 of 1080p", 1536, 864, {{1920, 1080, 2}}, true, {1920, 1080, 1, true}},
+        {"scale 1: as it is", 1920, 1080, {fhd1}, true, {1920, 1080, 1, false}},
+        {"the window's own output first, at scale 1", 1920, 1080, {fhd1, uhd2}, true, {1920, 1080, 1, false}},
+        {"the window's own output first, at scale 2", 1920, 1080, {uhd2, fhd1}, true, {3840, 2160, 2, false}},
+        {"a window that fills no output", 300, 200, {uhd2}, true, {300, 200, 1, false}},
+        {"a window of the output's shape but no fraction of it", 384, 216, {uhd2}, true, {384, 216, 1, false}},
+        {"no outputs known", 800, 600, {}, true, {800, 600, 1, false}},
+        {"no size yet", 0, 0, {uhd2}, true, {0, 0, 1, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BufferPlan p = sdl::wayland::planBuffer(c.width, c.height, c.outputs, c.viewporter);
+        EXPECT_EQ(p.width, c.plan.width);
+        EXPECT_EQ(p.height, c.plan.height);
+        EXPECT_EQ(p.bufferScale, c.plan.bufferScale);
+        EXPECT_EQ(p.viewport, c.plan.viewport);
+    }
 }
 
 TEST_F(SdlDisplay, TheWheelAndTheSideButtonsReachTheForm) {

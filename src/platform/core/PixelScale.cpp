@@ -10,13 +10,35 @@
 
 namespace jk::core {
 
+namespace {
+
+/// One enlarged row; a scale known when compiling lets the compiler vectorise it.
+template <int S>
+void enlargeRow(core::Pixel* __restrict out, const core::Pixel* __restrict in, int w) {
+    for (int i = 0; i < w; ++i)
+        for (int k = 0; k < S; ++k) out[i * S + k] = in[i];
+}
+
+void enlargeRow(core::Pixel* __restrict out, const core::Pixel* __restrict in, int w, int s) {
+    switch (s) {
+    case 2: enlargeRow<2>(out, in, w); break;
+    case 3: enlargeRow<3>(out, in, w); break;
+    case 4: enlargeRow<4>(out, in, w); break;
+    default:
+        for (int i = 0; i < w; ++i) std::fill_n(out + i * s, s, in[i]);
+        break;
+    }
+}
+
+} // namespace
+
 void enlarge(const core::BitmapView& dst, const core::Bitmap& src, const core::Rect& r, int s) {
     const std::size_t rowBytes = static_cast<std::size_t>(r.w) * static_cast<std::size_t>(s) * 4;
     for (int j = 0; j < r.h; ++j) {
         const core::Pixel* in = src.row(r.y + j) + r.x;
         core::Pixel* first = dst.row(j * s);
         // One enlarged row, then copies of it for the rest of the square's rows.
-        for (int i = 0; i < r.w; ++i) std::fill_n(first + i * s, s, in[i]);
+        enlargeRow(first, in, r.w, s);
         for (int k = 1; k < s; ++k) std::memcpy(dst.row(j * s + k), first, rowBytes);
     }
 }

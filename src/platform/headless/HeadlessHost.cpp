@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessHost.h"
 
+#include "platform/core/PixelScale.h"
 #include "platform/ui/MonitorLayout.h"
 
 #include <algorithm>
@@ -233,6 +234,21 @@ void HeadlessHost::present(ui::WindowId window, const core::Bitmap& bitmap, int 
             std::copy(in, in + to.w, w->shown.row(row) + to.x);
         }
     }
+}
+
+bool HeadlessHost::presentEnlarged(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                                   std::span<const core::Rect> rects, int scale) {
+    // Each part as its own present of the enlarged copy, as the form does when a display
+    // cannot enlarge: the tests see the frames and the presents they always saw.
+    const int s = std::max(scale, 1);
+    for (const core::Rect& part : rects) {
+        const core::Rect r = core::intersection(part, {0, 0, bitmap.width(), bitmap.height()});
+        if (r.empty()) continue;
+        core::Bitmap copy(r.w * s, r.h * s);
+        core::enlarge(copy.view(), bitmap, r, s);
+        present(window, copy, (x + r.x) * s, (y + r.y) * s);
+    }
+    return true;
 }
 
 } // namespace jk::headless

@@ -119,6 +119,9 @@ public:
     /// a test can compare with the bitmap it came from.
     core::BitmapView drawTarget(ui::WindowId, int, int, int, int) override { return {}; }
     void presentTarget(ui::WindowId, int, int, std::span<const core::Rect>) override {}
+    /// Enlarges each rectangle itself and presents it, as a host without the ability does.
+    bool presentEnlarged(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                         std::span<const core::Rect> rects, int scale) override;
     ui::Size screenSize() const override { return m_screen; }
     std::vector<core::Rect> monitors() const override { return m_monitors; }
     /// Where warpPointer last put it (at first the middle of the screen).

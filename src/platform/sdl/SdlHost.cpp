@@ -6,6 +6,7 @@
 #include "platform/sdl/MonitorWatch.h"
 #include "platform/sdl/WaylandOutputs.h"
 #include "platform/sdl/WaylandSession.h"
+#include "platform/sdl/X11Enlarger.h"
 #include "platform/sdl/X11Session.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MonitorLayout.h"
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <set>
 #include <span>
 #include <cstdio>
@@ -184,6 +187,36 @@ struct SdlHost::Impl {
     std::map<ui::WindowId, SDL_Surface*> lastSurface;
     // Full-screen windows on Wayland show their pixels through shared memory of ours.
     std::map<ui::WindowId, std::unique_ptr<wayland::ShmSurface>> shm;
+    // The size each window in shared memory last told the form: its output's pixels
+    // change without a configure when the window turns out to be on another output.
+    std::map<ui::WindowId, ui::Size> toldSize;
+    // Dialogs on a scaled Wayland output: drawn in the output's pixels, their sizes in them.
+    std::map<ui::WindowId, wayland::PixelRatio> dialogRatios;
+    /// Each monitor's rectangle in its output's own pixels: on Wayland SDL has them in
+    /// logical pixels, which a scaled output enlarges.
+    std::vector<core::Rect> inOutputPixels(std::vector<core::Rect> logical) const;
+    /// The ratio a Wayland dialog centred in that monitor (output pixels) is drawn at;
+    /// none where the output is not scaled, or scaled by a fraction without viewports.
+    std::optional<wayland::PixelRatio> dialogRatioFor(const core::Rect& monitor) const;
+    /// A Resized event for the first window whose size in its output's pixels is not the
+    /// one last told.
+    std::optional<HostEvent> outputResize();
+    /// The window's size in its output's own pixels, from its logical size: the same but
+    /// on a scaled Wayland output, where our shared memory holds the output's pixels.
+    ui::Size pixelSize(ui::WindowId id, int logicalWidth, int logicalHeight) const {
+        if (const auto d = dialogRatios.find(id); d != dialogRatios.end()) {
+            const wayland::BufferPlan p = d->second.plan(logicalWidth, logicalHeight);
+            return {p.width, p.height};
+        }
+        const auto it = shm.find(id);
+        if (it == shm.end()) return {logicalWidth, logicalHeight};
+        const wayland::BufferPlan p = it->second->plan(logicalWidth, logicalHeight);
+        return {p.width, p.height};
+    }
+    /// Positions in a window's events in the same pixels as its size.
+    HostEvent inPixels(HostEvent event) const;
+    // Windows on X whose pictures the server enlarges; null where it cannot.
+    std::map<ui::WindowId, std::unique_ptr<x11::ServerEnlarger>> enlargers;
     SDL_Surface* surfaceOf(ui::WindowId id, SDL_Window* w) {
         const auto it = shm.find(id);
         return it != shm.end() ? it->second->surface() : SDL_GetWindowSurface(w);
@@ -238,6 +271,39 @@ struct SdlHost::Impl {
     }
 };
 
+std::optional<HostEvent> SdlHost::Impl::outputResize() {
+    for (auto& [id, told] : toldSize) {
+        SDL_Window* w = window(id);
+        if (!w) continue;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w, &width, &height);
+        const ui::Size now = pixelSize(id, width, height);
+        if (now == told) continue;
+        told = now;
+        return HostEvent::of(HostEvent::Type::Resized, id, now.width, now.height);
+    }
+    return std::nullopt;
+}
+
+HostEvent SdlHost::Impl::inPixels(HostEvent event) const {
+    using Type = HostEvent::Type;
+    if (event.type != Type::MouseDown && event.type != Type::MouseUp && event.type != Type::MouseMove)
+        return event;
+    SDL_Window* w = shm.count(event.window) ? window(event.window) : nullptr;
+    if (!w) return event;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    const ui::Size pixels = pixelSize(event.window, width, height);
+    if (width <= 0 || height <= 0 || ui::Size{width, height} == pixels) return event;
+    // The middle of the logical pixel: its output pixels' own middle at a whole scale.
+    const auto scaled = [](int at, int from, int to) {
+        return static_cast<int>(std::floor((at + 0.5) * to / from));
+    };
+    event.x = scaled(event.x, width, pixels.width);
+    event.y = scaled(event.y, height, pixels.height);
+    return event;
+}
+
 std::optional<HostEvent> SdlHost::Impl::exposeEvent(const SDL_WindowEvent& e) {
     if (e.event == SDL_WINDOWEVENT_EXPOSED) {
         // The surface keeps the last frame; show it again at once where it was uncovered,
@@ -249,6 +315,8 @@ std::optional<HostEvent> SdlHost::Impl::exposeEvent(const SDL_WindowEvent& e) {
                 updateRects(e.windowID, w, &whole, 1);
             }
         }
+        if (const auto it = enlargers.find(e.windowID); w && it != enlargers.end() && it->second)
+            it->second->showAgain();
     } else if (e.event != SDL_WINDOWEVENT_SIZE_CHANGED) {
         // A new size means a new surface with none of the earlier presents in it.
         return std::nullopt;
@@ -311,6 +379,7 @@ SdlHost::~SdlHost() {
         if (c) SDL_FreeCursor(c);
     m_impl->shm.clear();  // its buffers go before the connection they were made on
     m_impl->outputs.reset();
+    m_impl->enlargers.clear();
     SDL_Quit();
 }
 
@@ -323,6 +392,11 @@ ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
         // Off X a client cannot place a window over other clients' outputs: a window on
         // each, full screen there, each sized by the compositor's configure.
         m_impl->outputs = std::make_unique<wayland::OutputWindows>(spec.caption);
+        m_impl->outputs->setSizeOf([impl = m_impl.get()](SDL_Window* part) {
+            int width = 0, height = 0;
+            SDL_GetWindowSize(part, &width, &height);
+            return impl->pixelSize(SDL_GetWindowID(part), width, height);
+        });
         if (!m_impl->outputs->create()) {
             m_impl->outputs.reset();
             return 0;
@@ -336,7 +410,20 @@ ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
     } else if (spec.kind == ui::WindowKind::FullScreen) {
         w = m_impl->createCovering(spec);
     } else {
-        w = createDialogWindow(spec, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+        // On a scaled Wayland output the dialog is asked for in the output's pixels; its
+        // logical size is a whole number of the ratio's steps that holds them (a column
+        // or row to spare at most), so that its buffer meets the output's pixels one to one.
+        const auto ratio = m_impl->onX11 ? std::nullopt : m_impl->dialogRatioFor(spec.centreIn);
+        if (ratio) {
+            const auto steps = [&](int pixels) { return ratio->den * ((pixels + ratio->num - 1) / ratio->num); };
+            ui::WindowSpec logical = spec;
+            logical.clientWidth = steps(std::max(spec.clientWidth, 1));
+            logical.clientHeight = steps(std::max(spec.clientHeight, 1));
+            w = createDialogWindow(logical, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+            if (w) m_impl->dialogRatios[SDL_GetWindowID(w)] = *ratio;
+        } else {
+            w = createDialogWindow(spec, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+        }
     }
     if (!w) return 0;
     if (spec.kind == ui::WindowKind::FullScreen && spec.icon) setWindowIcon(w, *spec.icon, spec.iconMask);
@@ -353,13 +440,24 @@ void SdlHost::Impl::forget(ui::WindowId window) {
     surfaced.erase(window);
     lastSurface.erase(window);
     shm.erase(window);
+    toldSize.erase(window);
+    dialogRatios.erase(window);
+    enlargers.erase(window);
 }
 
 void SdlHost::Impl::giveOutputsMemory() {
     if (!outputs || !outputs->visible() || options.useTexture) return;
-    for (const auto& part : outputs->parts())
-        if (!shm.count(part.id))
-            if (auto memory = wayland::ShmSurface::create(part.window)) shm[part.id] = std::move(memory);
+    for (const auto& part : outputs->parts()) {
+        if (shm.count(part.id)) continue;
+        if (auto memory = wayland::ShmSurface::create(part.window)) {
+            shm[part.id] = std::move(memory);
+            // The parts are laid out in their logical sizes so far; outputResize tells
+            // when the output's own pixels differ.
+            int width = 0, height = 0;
+            SDL_GetWindowSize(part.window, &width, &height);
+            toldSize[part.id] = {width, height};
+        }
+    }
 }
 
 void SdlHost::destroyWindow(ui::WindowId window) {
@@ -398,9 +496,19 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
     const bool covers = m_impl->covering.count(window) != 0;
     if (!m_impl->onX11 && covers) {
         wayland::fullScreenWhereTheCompositorChooses(w);
-        if (!m_impl->shm.count(window) && !m_impl->options.useTexture)
-            if (auto shm = wayland::ShmSurface::create(w)) m_impl->shm[window] = std::move(shm);
+        if (!m_impl->shm.count(window) && !m_impl->options.useTexture) {
+            if (auto shm = wayland::ShmSurface::create(w)) {
+                m_impl->shm[window] = std::move(shm);
+                // The form knows the logical size so far.
+                int width = 0, height = 0;
+                SDL_GetWindowSize(w, &width, &height);
+                m_impl->toldSize[window] = {width, height};
+            }
+        }
     }
+    if (const auto d = m_impl->dialogRatios.find(window); d != m_impl->dialogRatios.end())
+        if (!m_impl->shm.count(window) && !m_impl->options.useTexture)
+            if (auto shm = wayland::ShmSurface::create(w, d->second)) m_impl->shm[window] = std::move(shm);
     if (!m_impl->onX11 && !covers) {
         // SDL 2.26 tells a Wayland compositor a fixed size only when asked after the
         // window has its role, and a compositor reads it when the first picture comes:
@@ -455,11 +563,13 @@ ui::Size SdlHost::windowSize(ui::WindowId window) const {
     if (m_impl->isOutputs(window)) return m_impl->outputs->size();
     ui::Size s;
     if (SDL_Window* w = m_impl->window(window)) SDL_GetWindowSize(w, &s.width, &s.height);
-    return s;
+    return m_impl->pixelSize(window, s.width, s.height);
 }
 
 std::optional<HostEvent> SdlHost::pollEvent() {
     std::optional<HostEvent> event = pollDisplay();
+    if (event) event = m_impl->inPixels(*event);
+    else if (!m_impl->lost()) event = m_impl->outputResize();
     if (event && m_impl->outputs) {
         if (event->type == HostEvent::Type::Resized && m_impl->outputs->part(event->window))
             m_impl->outputs->place();
@@ -506,9 +616,12 @@ std::optional<HostEvent> SdlHost::pollDisplay() {
             if (e.window.event == SDL_WINDOWEVENT_LEAVE)
                 return HostEvent{HostEvent::Type::PointerLeave, e.window.windowID, 0,
                                  ui::MouseButton::Left, 0, 0, ui::modifier::kNone, {}};
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                return HostEvent::of(HostEvent::Type::Resized, e.window.windowID, e.window.data1,
-                                     e.window.data2);
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                const ui::Size pixels = m_impl->pixelSize(e.window.windowID, e.window.data1, e.window.data2);
+                if (const auto told = m_impl->toldSize.find(e.window.windowID); told != m_impl->toldSize.end())
+                    told->second = pixels;
+                return HostEvent::of(HostEvent::Type::Resized, e.window.windowID, pixels.width, pixels.height);
+            }
             // The output whose window the compositor gives the keyboard is the focused one:
             // the primary from then on.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && m_impl->outputs &&
@@ -716,8 +829,21 @@ void SdlHost::presentTarget(ui::WindowId window, int x, int y,
         m_impl->noteShown(w);
 }
 
+bool SdlHost::presentEnlarged(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                              std::span<const core::Rect> rects, int scale) {
+    // On Wayland the compositor's own enlargement may filter the pixels: ours stays.
+    SDL_Window* w = m_impl->window(window);
+    if (!w || !m_impl->onX11 || m_impl->options.useTexture) return false;
+    auto [it, added] = m_impl->enlargers.try_emplace(window);
+    if (added) it->second = x11::ServerEnlarger::create(w, m_impl->options.serverEnlargesInSoftware);
+    if (!it->second || !it->second->show(bitmap, x, y, rects, scale)) return false;
+    m_impl->noteShown(w);
+    return true;
+}
+
 ui::Size SdlHost::screenSize() const {
-    const core::Rect r = ui::coveringBounds(m_impl->monitors());
+    // On Wayland in the outputs' own pixels, as monitors() has them.
+    const core::Rect r = ui::coveringBounds(m_impl->onX11 ? m_impl->monitors() : monitors());
     return {r.w, r.h};
 }
 
@@ -728,6 +854,7 @@ std::vector<core::Rect> SdlHost::monitors() const {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::string_view(driver) == "x11")
         if (std::vector<core::Rect> listed = x11::listedMonitors(); !listed.empty()) return listed;
+    if (!m_impl->onX11) return m_impl->inOutputPixels(m_impl->monitors());
     return m_impl->monitors();
 }
 
@@ -749,6 +876,39 @@ std::vector<core::Rect> SdlHost::Impl::monitors() const {
         if (SDL_GetDisplayBounds(i, &r) == 0) list.push_back({r.x, r.y, r.w, r.h});
     }
     return list;
+}
+
+std::vector<core::Rect> SdlHost::Impl::inOutputPixels(std::vector<core::Rect> logical) const {
+    const std::vector<wayland::OutputMode> outputs = wayland::listedOutputs().outputs;
+    for (std::size_t i = 0; i < logical.size() && i < outputs.size(); ++i) {
+        core::Rect& r = logical[i];
+        const wayland::OutputMode& o = outputs[i];
+        if (r.w <= 0 || r.h <= 0 || o.width <= 0 || o.height <= 0) continue;
+        r = {static_cast<int>(std::int64_t{r.x} * o.width / r.w), static_cast<int>(std::int64_t{r.y} * o.height / r.h),
+             o.width, o.height};
+    }
+    return logical;
+}
+
+std::optional<wayland::PixelRatio> SdlHost::Impl::dialogRatioFor(const core::Rect& monitor) const {
+    const wayland::OutputList listed = wayland::listedOutputs();
+    const std::vector<wayland::OutputMode>& outputs = listed.outputs;
+    const std::vector<core::Rect> logical = monitors();
+    const std::vector<core::Rect> pixels = inOutputPixels(logical);
+    // The dialog's monitor, else the first: the compositor puts it where it likes.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        if (pixels[i] == monitor) at = i;
+    if (at >= outputs.size() || at >= logical.size()) return std::nullopt;
+    const wayland::OutputMode& o = outputs[at];
+    const core::Rect& r = logical[at];
+    if (o.width <= r.w || r.w <= 0 || r.h <= 0) return std::nullopt;
+    const int g = std::gcd(o.width, r.w);
+    const wayland::PixelRatio ratio{o.width / g, r.w / g};
+    // One ratio both ways, in steps of a few pixels; a fraction needs a viewport.
+    if (std::int64_t{o.height} * ratio.den != std::int64_t{r.h} * ratio.num || ratio.den > 8) return std::nullopt;
+    if (ratio.den > 1 && !listed.viewporter) return std::nullopt;
+    return ratio;
 }
 
 SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {

@@ -25,6 +25,9 @@ struct SdlOptions {
     /// Present through a streaming texture instead of the window surface (measured
     /// slower; kept for the benchmark).
     bool useTexture = false;
+    /// Let an X server that draws without a GPU enlarge the saver's picture too (measured
+    /// dearer there than our own enlargement; for the tests of the server's enlargement).
+    bool serverEnlargesInSoftware = false;
     /// The desktop entry the windows belong to: Wayland's app id, so that the compositor
     /// shows the entry's icon. Empty leaves SDL's own.
     std::string appId;
@@ -62,12 +65,14 @@ public:
     core::BitmapView drawTarget(ui::WindowId window, int x, int y, int width, int height) override;
     void presentTarget(ui::WindowId window, int x, int y,
                        std::span<const core::Rect> rects) override;
+    bool presentEnlarged(ui::WindowId window, const core::Bitmap& bitmap, int x, int y,
+                         std::span<const core::Rect> rects, int scale) override;
     ui::Size screenSize() const override;
     std::vector<core::Rect> monitors() const override;
     std::optional<core::Point> pointerPosition() const override;
 
 private:
-    /// The next event as SDL's windows see it.
+    /// The next event as the display tells it, before pollEvent puts it in the window's pixels.
     std::optional<ui::HostEvent> pollDisplay();
 
     struct Impl;

@@ -42,7 +42,13 @@ void OutputWindows::place() {
     int x = 0, height = 0;
     for (Part& p : m_parts) {
         int w = 0, h = 0;
-        SDL_GetWindowSize(p.window, &w, &h);
+        if (m_sizeOf) {
+            const ui::Size size = m_sizeOf(p.window);
+            w = size.width;
+            h = size.height;
+        } else {
+            SDL_GetWindowSize(p.window, &w, &h);
+        }
         p.area = {x, 0, std::max(w, 1), std::max(h, 1)};
         x += p.area.w;
         height = std::max(height, p.area.h);

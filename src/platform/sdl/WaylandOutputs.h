@@ -10,6 +10,7 @@
 #include "platform/core/Rect.h"
 #include "platform/ui/Host.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     ~OutputWindows();
     OutputWindows(const OutputWindows&) = delete;
     OutputWindows& operator=(const OutputWindows&) = delete;
+
+    /// How large a part's window is in its output's own pixels (the parts are laid out
+    /// in those); SDL's logical size until the host says otherwise.
+    using SizeOf = std::function<ui::Size(SDL_Window*)>;
+    void setSizeOf(SizeOf sizeOf) { m_sizeOf = std::move(sizeOf); }
 
     /// Makes a hidden window for every output; false when there is none.
     bool create();
@@ -65,6 +71,7 @@ private:
     Part make(int display) const;
 
     std::string m_caption;
+    SizeOf m_sizeOf;
     std::vector<Part> m_parts;
     core::Rect m_bounds;
     bool m_visible = false;

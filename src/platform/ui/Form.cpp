@@ -106,6 +106,12 @@ void Form::present(const core::Bitmap& bitmap, int x, int y, std::span<const cor
 void Form::presentEnlarged(const core::Bitmap& bitmap, int x, int y, std::span<const core::Rect> rects,
                            int scale, core::Point origin) {
     const int s = std::max(scale, 1);
+    // A display that enlarges by itself is sent the picture's own pixels only; it keeps
+    // one picture a window, at the window's corner, so a scene placed elsewhere in the
+    // window (another monitor's) is enlarged here.
+    if (m_window != 0 && s > 1 && origin == core::Point{0, 0} &&
+        m_app.host().presentEnlarged(m_window, bitmap, x, y, rects, s))
+        return;
     std::vector<core::Rect> windowRects;
     windowRects.reserve(rects.size());
     for (const core::Rect& part : rects) {

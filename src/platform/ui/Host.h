@@ -161,6 +161,12 @@ public:
     /// the drawTarget of a picture at (x, y); the rest of the window keeps what it showed.
     virtual void presentTarget(WindowId window, int x, int y,
                                std::span<const core::Rect> rects) = 0;
+    /// Shows the rectangles of a bitmap (bitmap coordinates, no two overlapping) at (x, y),
+    /// each of its pixels as scale × scale window pixels at ((x + px) · scale,
+    /// (y + py) · scale), exactly as core::enlarge makes them, when the display can
+    /// enlarge them itself; false (and nothing shown) when it cannot.
+    virtual bool presentEnlarged(WindowId window, const core::Bitmap& bitmap, int x, int y,
+                                 std::span<const core::Rect> rects, int scale) = 0;
 
     virtual Size screenSize() const = 0;
     /// Every monitor's bounds in screen coordinates, the primary one first (on Wayland the
