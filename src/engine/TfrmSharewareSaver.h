@@ -4,6 +4,7 @@
 // handlers end the saver or play with the bricks. It is the SaverWindow that
 // every engine and scenery operation takes.
 
+#include "engine/PreviewLayout.h"
 #include "platform/core/PixelScale.h"
 #include "scene/SaverWindow.h"
 #include "platform/core/Font.h"
@@ -38,18 +39,6 @@ int defaultScale(int windowHeight);
 /// The scene's size in a window of that size at that scale (never below 1 × 1).
 ui::Size sceneSize(ui::Size window, int scale);
 
-/// A daemon's window narrower and lower than this is a preview (a settings page's 300 × 170).
-inline constexpr ui::Size kPreviewBelow{640, 400};
-/// The rows of the screen a preview stands for, at a pixel scale of 1.
-inline constexpr int kPreviewRows = 720;
-/// The widest screen a preview stands for: two 1280 × 720 side by side.
-inline constexpr int kPreviewWidest = 2560;
-/// The scene's size for a preview window of that size: the window's shape at
-/// kPreviewRows / scale rows (no wider than kPreviewWidest / scale, and no more than 256
-/// times the window's size), so that the scene looks as on a screen; nothing when the
-/// window is no preview or is already that large.
-std::optional<ui::Size> previewSceneSize(ui::Size window, int scale);
-
 class TfrmSharewareSaver final : public ui::Form, public scene::SaverWindow {
 public:
     /// The window's definition: loads the hidden pictures from the embedded art and
@@ -80,6 +69,8 @@ public:
     core::RandomSource& random() override { return m_random; }
     core::FontLibrary& fonts() override { return m_fonts; }
     std::filesystem::path brickFilePath() const override;
+    /// A preview only shows: the user's layout is the screen's to keep.
+    bool writesBrickFile() const override { return !preview(); }
 
 protected:
     void FormCreate() override;
@@ -108,6 +99,8 @@ private:
         std::optional<core::Reduction> reduction;
     };
     Layout layoutFor(ui::Size window) const;
+    /// The monitor that holds the window (the screen where the host cannot tell).
+    core::Rect monitorOfWindow() const;
     /// The --scale option, or the default for a window of that height.
     int scaleFor(int windowHeight) const;
     /// A window pixel's column and row in the scene.

@@ -384,6 +384,14 @@ ui::Size SdlHost::windowSize(ui::WindowId window) const {
     return s;
 }
 
+core::Rect SdlHost::windowBounds(ui::WindowId window) const {
+    SDL_Window* w = m_impl->window(window);
+    if (!w || m_impl->lost()) return {};
+    if (m_impl->onX11) return x11::screenBounds(w);
+    // Off X the compositor places windows and tells nobody where.
+    return {};
+}
+
 std::optional<HostEvent> SdlHost::pollEvent() {
     if (m_impl->lost()) {
         if (m_impl->lostReported) return std::nullopt;
