@@ -96,7 +96,7 @@ descendants() {
 hacks_of() {
   local pid
   for pid in $(descendants "$1"); do
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -Eq "$running" && echo "$pid"
+    { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -Eq "$running" && echo "$pid"
   done
   return 0
 }

@@ -170,13 +170,19 @@ void TfrmSharewareSaver::presentReduced(const core::Bitmap& frame, std::span<con
 TfrmSharewareSaver::Layout TfrmSharewareSaver::layoutFor(ui::Size window) const {
     // Only a daemon's window clearly smaller than its monitor is a preview: there the
     // scene is that monitor's, shown smaller, rather than the window's few pixels filled
-    // with full-size pictures.
+    // with full-size pictures; a preview larger than that scene shows its pixels at the
+    // monitor's size.
     if (hackMode()) {
-        if (const std::optional<ui::Size> scene = previewSceneSize(window, monitorOfWindow(), m_placement.scale))
-            return {1, *scene, core::Reduction{scene->width, scene->height, window.width, window.height}};
+        const core::Rect monitor = monitorOfWindow();
+        if (isPreview(window, monitor)) {
+            if (const std::optional<ui::Size> scene = previewSceneSize(window, monitor, m_placement.scale))
+                return {1, *scene, core::Reduction{scene->width, scene->height, window.width, window.height}, true};
+            const int scale = scaleFor(monitor.h);
+            return {scale, sceneSize(window, scale), std::nullopt, true};
+        }
     }
     const int scale = scaleFor(window.height);
-    return {scale, sceneSize(window, scale), std::nullopt};
+    return {scale, sceneSize(window, scale), std::nullopt, false};
 }
 
 core::Rect TfrmSharewareSaver::monitorOfWindow() const {
@@ -288,6 +294,7 @@ void TfrmSharewareSaver::makeBitmaps() {
     const Layout layout = layoutFor({clientWidth(), clientHeight()});
     m_scale = layout.scale;
     m_reduction = layout.reduction;
+    m_preview = layout.preview;
     const ui::Size scene = layout.scene;
     s.BackdropBitmap = blackBitmap(scene.width, scene.height);
     s.FrameBitmap = blackBitmap(scene.width, scene.height);
@@ -347,7 +354,7 @@ void TfrmSharewareSaver::FormResize(int width, int height) {
     SceneState& s = state();
     if (s.FrameBitmap.empty()) return;  // the start-up did not get as far as the bitmaps
     const Layout layout = layoutFor({width, height});
-    if (layout.scale == m_scale && layout.reduction == m_reduction &&
+    if (layout.scale == m_scale && layout.reduction == m_reduction && layout.preview == m_preview &&
         layout.scene == ui::Size{s.FrameBitmap.width(), s.FrameBitmap.height()}) {
         // The same size again (a Wayland compositor's first configure): the form's repaint
         // blanks the window all the same, so the next tick shows the whole frame.

@@ -52,8 +52,9 @@ public:
     bool hackMode() const { return m_placement.foreignWindow != 0; }
     /// Screen pixels per scene pixel in the current window.
     int scale() const { return m_scale; }
-    /// A daemon's preview: the scene is composed at a screen's size and shown reduced.
-    bool preview() const { return m_reduction.has_value(); }
+    /// A daemon's preview: the scene is composed as on the window's monitor, shown reduced
+    /// (or, in a window larger than that scene, at the monitor's pixel scale).
+    bool preview() const { return m_preview; }
 
     /// One tick: count, change the scene when due, one frame, the waiting messages.
     void Timer1Timer();
@@ -97,6 +98,7 @@ private:
         int scale = 1;
         ui::Size scene;
         std::optional<core::Reduction> reduction;
+        bool preview = false;
     };
     Layout layoutFor(ui::Size window) const;
     /// The monitor that holds the window (the screen where the host cannot tell).
@@ -113,7 +115,8 @@ private:
     SaverPlacement m_placement;
     settings::SaverOverrides m_overrides;
     int m_scale = 1;
-    std::optional<core::Reduction> m_reduction;  ///< set in a preview
+    std::optional<core::Reduction> m_reduction;  ///< set in a preview smaller than its scene
+    bool m_preview = false;
     int m_hackCursorCount = 0;  ///< hack mode's own show-cursor counter
     ui::Timer* m_timer1 = nullptr;
     bool m_frameInWindow = false;  ///< this tick's frame went straight into the window

@@ -245,6 +245,20 @@ TEST_F(SaverPlacementTest, OnlyADaemonsSmallWindowIsAPreviewShownReducedTickAfte
     }
 }
 
+TEST_F(SaverPlacementTest, APreviewLargerThanItsMonitorsSceneShowsItsPixelsAtTheMonitorsSize) {
+    // XScreenSaver's settings dragged over a 4K monitor: a preview of 1080 scene rows
+    // would be smaller than the window, so the scene has the monitor's pixel scale.
+    headless::HeadlessHost host({{0, 0, 3840, 2160}});
+    host.addForeignWindow(kDaemonWindow, {3239, 1821}, {476, 112});
+    ui::Application app(host);
+    auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{kDaemonWindow, 0});
+    EXPECT_TRUE(saver.preview());
+    EXPECT_FALSE(saver.writesBrickFile());
+    EXPECT_EQ(saver.scale(), 2);
+    EXPECT_EQ(saver.state().FrameBitmap.width(), 1619);
+    EXPECT_EQ(saver.state().FrameBitmap.height(), 910);
+}
+
 // The preview shows what the screen will: a saver in a settings page's preview and one
 // on a screen of the preview's scene size run from the same seed through the default
 // scenes (the first, A, places every actor it keeps afterwards). Their actors must
