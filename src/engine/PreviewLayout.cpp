@@ -32,20 +32,44 @@ bool isPreview(ui::Size window, const core::Rect& monitor) {
     return area * kPreviewAreaDenominator < monitor.area() * kPreviewAreaNumerator;
 }
 
-std::optional<ui::Size> previewSceneSize(ui::Size window, const core::Rect& monitor, int scale) {
-    if (!isPreview(window, monitor)) return std::nullopt;
-    const int s = scale > 0 ? scale : ui::defaultPixelScale(monitor.h);
+namespace {
+
+int pixelScaleOf(const core::Rect& monitor, int scale) {
+    return scale > 0 ? scale : ui::defaultPixelScale(monitor.h);
+}
+
+/// The window's shape at the monitor's rows at pixel scale s, unless that is wider than two
+/// of its scenes side by side; a window of a row or two takes no more scene rows to one of
+/// its own than a reduction can sum.
+ui::Size monitorScene(ui::Size window, const core::Rect& monitor, int s) {
     const int rows = std::max(monitor.h / s, 1);
     const int widest = 2 * std::max(monitor.w / s, 1);
-    // The window's shape at the monitor's rows, unless that is wider than two of its
-    // scenes side by side; a window of a row or two takes no more scene rows to one of
-    // its own than a reduction can sum.
     const double factor = std::min({static_cast<double>(rows) / window.height,
                                     static_cast<double>(widest) / window.width,
                                     static_cast<double>(core::kMaxBoxRows - 1)});
-    const ui::Size scene{static_cast<int>(std::lround(window.width * factor)),
-                         static_cast<int>(std::lround(window.height * factor))};
-    if (scene.width < window.width || scene.height < window.height || scene == window) return std::nullopt;
+    return {static_cast<int>(std::lround(window.width * factor)),
+            static_cast<int>(std::lround(window.height * factor))};
+}
+
+bool reducesInto(ui::Size scene, ui::Size window) {
+    return scene.width >= window.width && scene.height >= window.height && !(scene == window);
+}
+
+} // namespace
+
+std::optional<ui::Size> previewSceneSize(ui::Size window, const core::Rect& monitor, int scale) {
+    if (!isPreview(window, monitor)) return std::nullopt;
+    const ui::Size scene = monitorScene(window, monitor, pixelScaleOf(monitor, scale));
+    if (!reducesInto(scene, window)) return std::nullopt;
+    return scene;
+}
+
+std::optional<ui::Size> enlargedPreviewScene(ui::Size window, const core::Rect& monitor, int scale) {
+    if (!isPreview(window, monitor)) return std::nullopt;
+    const int s = pixelScaleOf(monitor, scale);
+    const ui::Size scene = monitorScene(window, monitor, s);
+    if (s == 1 || reducesInto(scene, window) || !reducesInto({scene.width * s, scene.height * s}, window))
+        return std::nullopt;
     return scene;
 }
 

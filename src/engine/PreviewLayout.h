@@ -29,4 +29,11 @@ bool isPreview(ui::Size window, const core::Rect& monitor);
 /// when the window is no preview, or already as large as that scene.
 std::optional<ui::Size> previewSceneSize(ui::Size window, const core::Rect& monitor, int scale);
 
+/// The scene of a preview larger than the scene previewSceneSize would give it (a settings
+/// dialog dragged over a 4K monitor): the same window's shape at the monitor's rows at its
+/// pixel scale, whose pixels are shown that many times as large and the whole reduced into
+/// the window. Nothing when previewSceneSize gives one, or when the scene even at that
+/// pixel size is no larger than the window.
+std::optional<ui::Size> enlargedPreviewScene(ui::Size window, const core::Rect& monitor, int scale);
+
 } // namespace jk::engine

@@ -161,23 +161,40 @@ void TfrmSharewareSaver::presentReduced(const core::Bitmap& frame, std::span<con
     // no pixel is shown twice.
     const core::Reduction& how = *m_reduction;
     ChangedRegion shown(how.shownWidth, how.shownHeight);
-    for (const core::Rect& part : changed) shown.add(how.cover(part));
+    // With a pixel scale, the changed parts are enlarged first and reduced from there.
+    const core::Bitmap& source = m_scale > 1 ? m_enlarged : frame;
+    const int s = m_scale;
+    for (const core::Rect& part : changed) {
+        if (s == 1) {
+            shown.add(how.cover(part));
+            continue;
+        }
+        const core::Rect in = core::intersection(part, {0, 0, frame.width(), frame.height()});
+        if (in.empty()) continue;
+        const core::BitmapView to(m_enlarged.row(in.y * s) + in.x * s, in.w * s, in.h * s, m_enlarged.width());
+        core::enlarge(to, frame, in, s);
+        shown.add(how.cover({in.x * s, in.y * s, in.w * s, in.h * s}));
+    }
     presentDrawn(shown.rects(), [&](const core::BitmapView& target, const core::Rect& to) {
-        core::reduce(target, frame, how, to);
+        core::reduce(target, source, how, to);
     });
 }
 
 TfrmSharewareSaver::Layout TfrmSharewareSaver::layoutFor(ui::Size window) const {
     // Only a daemon's window clearly smaller than its monitor is a preview: there the
     // scene is that monitor's, shown smaller, rather than the window's few pixels filled
-    // with full-size pictures; a preview larger than that scene shows its pixels at the
-    // monitor's size.
+    // with full-size pictures; in a preview larger than that scene, its pixels are as large
+    // as on the monitor before the reduction.
     if (hackMode()) {
         const core::Rect monitor = monitorOfWindow();
         if (isPreview(window, monitor)) {
             if (const std::optional<ui::Size> scene = previewSceneSize(window, monitor, m_placement.scale))
                 return {1, *scene, core::Reduction{scene->width, scene->height, window.width, window.height}, true};
             const int scale = scaleFor(monitor.h);
+            if (const std::optional<ui::Size> scene = enlargedPreviewScene(window, monitor, m_placement.scale))
+                return {scale, *scene,
+                        core::Reduction{scene->width * scale, scene->height * scale, window.width, window.height},
+                        true};
             return {scale, sceneSize(window, scale), std::nullopt, true};
         }
     }
@@ -209,13 +226,13 @@ int toScene(int window, std::int64_t scenePixels, std::int64_t windowPixels) {
 } // namespace
 
 int TfrmSharewareSaver::sceneX(int windowX) const {
-    return m_reduction ? toScene(windowX, m_reduction->sceneWidth, m_reduction->shownWidth)
-                       : toScene(windowX, 1, m_scale);
+    const int shown = m_reduction ? toScene(windowX, m_reduction->sceneWidth, m_reduction->shownWidth) : windowX;
+    return toScene(shown, 1, m_scale);
 }
 
 int TfrmSharewareSaver::sceneY(int windowY) const {
-    return m_reduction ? toScene(windowY, m_reduction->sceneHeight, m_reduction->shownHeight)
-                       : toScene(windowY, 1, m_scale);
+    const int shown = m_reduction ? toScene(windowY, m_reduction->sceneHeight, m_reduction->shownHeight) : windowY;
+    return toScene(shown, 1, m_scale);
 }
 
 std::filesystem::path TfrmSharewareSaver::brickFilePath() const {
@@ -298,6 +315,8 @@ void TfrmSharewareSaver::makeBitmaps() {
     const ui::Size scene = layout.scene;
     s.BackdropBitmap = blackBitmap(scene.width, scene.height);
     s.FrameBitmap = blackBitmap(scene.width, scene.height);
+    m_enlarged = m_reduction && m_scale > 1 ? blackBitmap(scene.width * m_scale, scene.height * m_scale)
+                                            : core::Bitmap();
     s.FrameLeft = (scene.width - s.FrameBitmap.width()) / 2;
     s.FrameTop = (scene.height - s.FrameBitmap.height()) / 2;
 }

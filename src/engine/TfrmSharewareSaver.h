@@ -52,8 +52,8 @@ public:
     bool hackMode() const { return m_placement.foreignWindow != 0; }
     /// Screen pixels per scene pixel in the current window.
     int scale() const { return m_scale; }
-    /// A daemon's preview: the scene is composed as on the window's monitor, shown reduced
-    /// (or, in a window larger than that scene, at the monitor's pixel scale).
+    /// A daemon's preview: the scene is composed as on the window's monitor and shown
+    /// reduced (in a window larger than that scene, from its pixels at the monitor's size).
     bool preview() const { return m_preview; }
 
     /// One tick: count, change the scene when due, one frame, the waiting messages.
@@ -90,7 +90,8 @@ private:
     void applySettings();
     /// The two black bitmaps at the scene's size for the window as it is now.
     void makeBitmaps();
-    /// Shows the preview's pixels that the changed parts of the frame fall in.
+    /// Shows the preview's pixels that the changed parts of the frame fall in (enlarged
+    /// first where the preview has a pixel scale).
     void presentReduced(const core::Bitmap& frame, std::span<const core::Rect> changed);
     /// How a window of that size shows the scene: its scale, the scene's size and, for a
     /// preview, the reduction.
@@ -115,7 +116,10 @@ private:
     SaverPlacement m_placement;
     settings::SaverOverrides m_overrides;
     int m_scale = 1;
-    std::optional<core::Reduction> m_reduction;  ///< set in a preview smaller than its scene
+    /// Set in a preview smaller than its scene; with a scale, the reduction takes m_enlarged.
+    std::optional<core::Reduction> m_reduction;
+    /// A preview larger than its scene: the frame at the monitor's pixel size.
+    core::Bitmap m_enlarged;
     bool m_preview = false;
     int m_hackCursorCount = 0;  ///< hack mode's own show-cursor counter
     ui::Timer* m_timer1 = nullptr;

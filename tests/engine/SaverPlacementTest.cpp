@@ -245,18 +245,33 @@ TEST_F(SaverPlacementTest, OnlyADaemonsSmallWindowIsAPreviewShownReducedTickAfte
     }
 }
 
-TEST_F(SaverPlacementTest, APreviewLargerThanItsMonitorsSceneShowsItsPixelsAtTheMonitorsSize) {
-    // XScreenSaver's settings dragged over a 4K monitor: a preview of 1080 scene rows
-    // would be smaller than the window, so the scene has the monitor's pixel scale.
+TEST_F(SaverPlacementTest, APreviewLargerThanItsMonitorsSceneIsReducedFromItsPixelsAtTheMonitorsSize) {
+    writeSettings(folder, {"Bounce=AB", "Change=2"});
+    // XScreenSaver's settings dragged over a 4K monitor: 1080 scene rows in the window's
+    // shape would be fewer than the window's, so the scene is shown at the monitor's pixel
+    // scale and that reduced.
     headless::HeadlessHost host({{0, 0, 3840, 2160}});
     host.addForeignWindow(kDaemonWindow, {3239, 1821}, {476, 112});
     ui::Application app(host);
     auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{kDaemonWindow, 0});
+    const SceneState& s = saver.state();
     EXPECT_TRUE(saver.preview());
     EXPECT_FALSE(saver.writesBrickFile());
     EXPECT_EQ(saver.scale(), 2);
-    EXPECT_EQ(saver.state().FrameBitmap.width(), 1619);
-    EXPECT_EQ(saver.state().FrameBitmap.height(), 910);
+    ASSERT_EQ(s.FrameBitmap.width(), 1921);
+    ASSERT_EQ(s.FrameBitmap.height(), 1080);
+    const core::Reduction how{3842, 2160, 3239, 1821};
+    core::Bitmap enlarged(3842, 2160), expected(3239, 1821);
+    for (const int ticks : {1, 5, 250}) {
+        SCOPED_TRACE(::testing::Message() << "after " << ticks << " more ticks");
+        tick(host, app, ticks);
+        core::enlargeReference(enlarged.view(), s.FrameBitmap, {0, 0, 1921, 1080}, 2);
+        reduceReference(expected.view(), enlarged, how, {0, 0, 3239, 1821});
+        EXPECT_TRUE(host.window(saver.window())->shown == expected);
+    }
+    EXPECT_EQ(enlargedPreviewScene({3239, 1821}, {0, 0, 3840, 2160}, 0), (ui::Size{1921, 1080}));
+    EXPECT_EQ(enlargedPreviewScene({665, 373}, {0, 0, 3840, 2160}, 0), std::nullopt) << "reduced as it is";
+    EXPECT_EQ(enlargedPreviewScene({3239, 1821}, {0, 0, 3840, 2160}, 1), std::nullopt) << "no pixel scale";
 }
 
 // The preview shows what the screen will: a saver in a settings page's preview and one
