@@ -161,22 +161,11 @@ void TfrmSharewareSaver::presentReduced(const core::Bitmap& frame, std::span<con
     // no pixel is shown twice.
     const core::Reduction& how = *m_reduction;
     ChangedRegion shown(how.shownWidth, how.shownHeight);
-    // With a pixel scale, the changed parts are enlarged first and reduced from there.
-    const core::Bitmap& source = m_scale > 1 ? m_enlarged : frame;
+    // With a pixel scale, the reduction's scene is the frame at that pixel size.
     const int s = m_scale;
-    for (const core::Rect& part : changed) {
-        if (s == 1) {
-            shown.add(how.cover(part));
-            continue;
-        }
-        const core::Rect in = core::intersection(part, {0, 0, frame.width(), frame.height()});
-        if (in.empty()) continue;
-        const core::BitmapView to(m_enlarged.row(in.y * s) + in.x * s, in.w * s, in.h * s, m_enlarged.width());
-        core::enlarge(to, frame, in, s);
-        shown.add(how.cover({in.x * s, in.y * s, in.w * s, in.h * s}));
-    }
+    for (const core::Rect& part : changed) shown.add(how.cover({part.x * s, part.y * s, part.w * s, part.h * s}));
     presentDrawn(shown.rects(), [&](const core::BitmapView& target, const core::Rect& to) {
-        core::reduce(target, source, how, to);
+        core::reduce(target, frame, how, to, s);
     });
 }
 
@@ -315,8 +304,6 @@ void TfrmSharewareSaver::makeBitmaps() {
     const ui::Size scene = layout.scene;
     s.BackdropBitmap = blackBitmap(scene.width, scene.height);
     s.FrameBitmap = blackBitmap(scene.width, scene.height);
-    m_enlarged = m_reduction && m_scale > 1 ? blackBitmap(scene.width * m_scale, scene.height * m_scale)
-                                            : core::Bitmap();
     s.FrameLeft = (scene.width - s.FrameBitmap.width()) / 2;
     s.FrameTop = (scene.height - s.FrameBitmap.height()) / 2;
 }

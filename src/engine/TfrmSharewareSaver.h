@@ -90,8 +90,7 @@ private:
     void applySettings();
     /// The two black bitmaps at the scene's size for the window as it is now.
     void makeBitmaps();
-    /// Shows the preview's pixels that the changed parts of the frame fall in (enlarged
-    /// first where the preview has a pixel scale).
+    /// Shows the preview's pixels that the changed parts of the frame fall in.
     void presentReduced(const core::Bitmap& frame, std::span<const core::Rect> changed);
     /// How a window of that size shows the scene: its scale, the scene's size and, for a
     /// preview, the reduction.
@@ -116,10 +115,8 @@ private:
     SaverPlacement m_placement;
     settings::SaverOverrides m_overrides;
     int m_scale = 1;
-    /// Set in a preview smaller than its scene; with a scale, the reduction takes m_enlarged.
+    /// Set in a preview; with a scale, the reduction's scene is the frame at that pixel size.
     std::optional<core::Reduction> m_reduction;
-    /// A preview larger than its scene: the frame at the monitor's pixel size.
-    core::Bitmap m_enlarged;
     bool m_preview = false;
     int m_hackCursorCount = 0;  ///< hack mode's own show-cursor counter
     ui::Timer* m_timer1 = nullptr;
