@@ -102,7 +102,9 @@ worker() {
   local n=$1 dir="$work/worker$1" job
   trap - EXIT  # the clean-up is the main script's
   fault_sandbox "$dir"
-  DISPLAY=$display xmessage -geometry 200x120+$((210 * n))+0 -name "jk-target-$n" "target $n" \
+  # Over the whole screen, as a daemon's window: a smaller one is a preview, which
+  # writes no layout.
+  DISPLAY=$display xmessage -geometry 800x600+0+0 -name "jk-target-$n" "target $n" \
     >/dev/null 2>&1 &
   local xmessage_pid=$!
   target=""

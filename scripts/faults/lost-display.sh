@@ -34,10 +34,11 @@ server_start() {
   return 1
 }
 
-# target_start: a plain window on the worker's server (xmessage's); sets target_pid
-# and target.
+# target_start: a plain window on the worker's server (xmessage's) over its whole screen,
+# as a daemon's (a smaller one would be a preview, which keeps no bricks); sets
+# target_pid and target.
 target_start() {
-  DISPLAY=$server xmessage -geometry 320x200+0+0 -name jk-target "target" >/dev/null 2>&1 &
+  DISPLAY=$server xmessage -geometry 640x480+0+0 -name jk-target "target" >/dev/null 2>&1 &
   target_pid=$!
   target=""
   for _ in $(seq 100); do

@@ -72,14 +72,16 @@ void SaverScene::giveActorsFirstValues() {
 
 int SaverScene::sceneX(int windowX) const {
     const int x = windowX - m_layout.area.x;
-    return m_layout.reduction ? toScene(x, m_layout.reduction->sceneWidth, m_layout.reduction->shownWidth)
-                              : toScene(x, 1, m_layout.scale);
+    const int shown =
+        m_layout.reduction ? toScene(x, m_layout.reduction->sceneWidth, m_layout.reduction->shownWidth) : x;
+    return toScene(shown, 1, m_layout.scale);
 }
 
 int SaverScene::sceneY(int windowY) const {
     const int y = windowY - m_layout.area.y;
-    return m_layout.reduction ? toScene(y, m_layout.reduction->sceneHeight, m_layout.reduction->shownHeight)
-                              : toScene(y, 1, m_layout.scale);
+    const int shown =
+        m_layout.reduction ? toScene(y, m_layout.reduction->sceneHeight, m_layout.reduction->shownHeight) : y;
+    return toScene(shown, 1, m_layout.scale);
 }
 
 const core::Bitmap* SaverScene::findPicture(std::string_view name) const { return m_saver.findPicture(name); }
@@ -142,11 +144,14 @@ void SaverScene::presentReduced(const core::Bitmap& frame, std::span<const core:
     const core::Reduction& how = *m_layout.reduction;
     const core::Rect& area = m_layout.area;
     ChangedRegion shown(how.shownWidth, how.shownHeight);
-    for (const core::Rect& part : changed) shown.add(how.cover(part));
+    // With a pixel scale, the reduction's scene is the frame at that pixel size.
+    const int sc = m_layout.scale;
+    for (const core::Rect& part : changed)
+        shown.add(how.cover({part.x * sc, part.y * sc, part.w * sc, part.h * sc}));
     std::vector<core::Rect> windowRects;
     for (const core::Rect& r : shown.rects()) windowRects.push_back({area.x + r.x, area.y + r.y, r.w, r.h});
     m_saver.presentDrawn(windowRects, [&](const core::BitmapView& target, const core::Rect& to) {
-        core::reduce(target, frame, how, {to.x - area.x, to.y - area.y, to.w, to.h});
+        core::reduce(target, frame, how, {to.x - area.x, to.y - area.y, to.w, to.h}, sc);
     });
 }
 

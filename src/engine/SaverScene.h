@@ -25,6 +25,9 @@ struct SceneLayout {
     /// The primary monitor's scene: it alone plays with the bricks and keeps them in the
     /// brick layout file; the others show random stacks to look at.
     bool primary = true;
+    /// A daemon's preview (a window clearly smaller than its monitor): it shows the kept
+    /// bricks but never writes the brick file.
+    bool preview = false;
     friend bool operator==(const SceneLayout&, const SceneLayout&) = default;
 };
 
@@ -54,6 +57,7 @@ public:
     core::RandomSource& random() override { return m_random; }
     core::FontLibrary& fonts() override;
     std::filesystem::path brickFilePath() const override;
+    bool writesBrickFile() const override { return !m_layout.preview; }
 
 private:
     /// The pointer is the application's only for the primary scene of the saver's own

@@ -86,23 +86,6 @@ ui::Size sceneSize(ui::Size window, int scale) {
     return {std::max(window.width / s, 1), std::max(window.height / s, 1)};
 }
 
-std::optional<ui::Size> previewSceneSize(ui::Size window, int scale) {
-    if (window.width <= 0 || window.height <= 0 || window.width >= kPreviewBelow.width ||
-        window.height >= kPreviewBelow.height)
-        return std::nullopt;
-    const int s = std::max(scale, 1);
-    // The window's shape at the screen's rows, unless that is wider than a screen is; a
-    // window of a row or two takes no more scene rows to one of its own than a
-    // reduction can sum.
-    const double factor = std::min({static_cast<double>(kPreviewRows / s) / window.height,
-                                    static_cast<double>(kPreviewWidest / s) / window.width,
-                                    static_cast<double>(core::kMaxBoxRows - 1)});
-    const ui::Size scene{static_cast<int>(std::lround(window.width * factor)),
-                         static_cast<int>(std::lround(window.height * factor))};
-    if (scene.width < window.width || scene.height < window.height || scene == window) return std::nullopt;
-    return scene;
-}
-
 TfrmSharewareSaver::TfrmSharewareSaver(ui::Application& app, SaverPlacement placement,
                                        settings::SaverOverrides overrides)
     : ui::Form(app, styleFor(placement, app.title())), m_placement(placement),
@@ -134,11 +117,24 @@ const core::Bitmap* TfrmSharewareSaver::findPicture(std::string_view name) const
 std::vector<SceneLayout> TfrmSharewareSaver::layoutsFor(ui::Size window) const {
     const core::Rect whole{0, 0, window.width, window.height};
     if (hackMode()) {
-        // Only a daemon's small window is a preview: there the scene is a screen's, shown
-        // smaller, rather than the window's few pixels filled with full-size pictures.
-        if (const std::optional<ui::Size> scene = previewSceneSize(window, m_placement.scale))
-            return {SceneLayout{whole, 1, *scene,
-                                core::Reduction{scene->width, scene->height, window.width, window.height}, true}};
+        // Only a daemon's window clearly smaller than its monitor is a preview: there the
+        // scene is that monitor's, shown smaller, rather than the window's few pixels filled
+        // with full-size pictures; in a preview larger than that scene, its pixels are as
+        // large as on the monitor before the reduction.
+        const core::Rect monitor = monitorOfWindow();
+        if (isPreview(window, monitor)) {
+            if (const std::optional<ui::Size> scene = previewSceneSize(window, monitor, m_placement.scale))
+                return {SceneLayout{whole, 1, *scene,
+                                    core::Reduction{scene->width, scene->height, window.width, window.height},
+                                    true, true}};
+            const int scale = ui::pixelScaleOn(monitor.h, m_placement.scale);
+            if (const std::optional<ui::Size> scene = enlargedPreviewScene(window, monitor, m_placement.scale))
+                return {SceneLayout{whole, scale, *scene,
+                                    core::Reduction{scene->width * scale, scene->height * scale, window.width,
+                                                    window.height},
+                                    true, true}};
+            return {SceneLayout{whole, scale, sceneSize(window, scale), std::nullopt, true, true}};
+        }
         const int scale = ui::pixelScaleOn(window.height, m_placement.scale);
         return {SceneLayout{whole, scale, sceneSize(window, scale), std::nullopt, true}};
     }
@@ -153,6 +149,13 @@ std::vector<SceneLayout> TfrmSharewareSaver::layoutsFor(ui::Size window) const {
         layouts.push_back({area, scale, sceneSize({area.w, area.h}, scale), std::nullopt, layouts.empty()});
     }
     return layouts;
+}
+
+core::Rect TfrmSharewareSaver::monitorOfWindow() const {
+    const ui::Host& host = application().host();
+    const core::Rect monitor = monitorHolding(host.monitors(), host.windowBounds(window()));
+    if (!monitor.empty()) return monitor;
+    return {0, 0, application().screenWidth(), application().screenHeight()};
 }
 
 std::unique_ptr<SaverScene> TfrmSharewareSaver::newScene() {
@@ -182,12 +185,13 @@ void TfrmSharewareSaver::registerCursors() {
 
 void TfrmSharewareSaver::applySettings() {
     m_settings = settings::readSaverSettings(std::filesystem::path(settings::kReaderFileName));
+    // The command line's settings for this run win; the file is left as it is, and a key
+    // they replace has nothing to report.
+    settings::applyOverrides(m_settings, m_overrides);
     // A value that is no whole number is reported, and the saver carries on with
     // that key's default rather than running without its bitmaps.
-    for (const std::string& error : m_settings.errors)
-        application().showError(std::runtime_error(error));
-    // The command line's settings for this run win; the file is left as it is.
-    settings::applyOverrides(m_settings, m_overrides);
+    for (const settings::SettingError& error : m_settings.errors)
+        application().showError(std::runtime_error(error.text));
 }
 
 void TfrmSharewareSaver::giveSettings(SceneState& s, bool primary) const {

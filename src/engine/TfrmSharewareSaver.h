@@ -5,6 +5,7 @@
 // scene per monitor (SaverScene, the SaverWindow that every engine and scenery
 // operation takes), all in its one tick; in someone else's window, one scene.
 
+#include "engine/PreviewLayout.h"
 #include "engine/SaverScene.h"
 #include "platform/core/PixelScale.h"
 #include "platform/core/Font.h"
@@ -41,18 +42,6 @@ int defaultScale(int monitorHeight);
 /// The scene's size in a window of that size at that scale (never below 1 × 1).
 ui::Size sceneSize(ui::Size window, int scale);
 
-/// A daemon's window narrower and lower than this is a preview (a settings page's 300 × 170).
-inline constexpr ui::Size kPreviewBelow{640, 400};
-/// The rows of the screen a preview stands for, at a pixel scale of 1.
-inline constexpr int kPreviewRows = 720;
-/// The widest screen a preview stands for: two 1280 × 720 side by side.
-inline constexpr int kPreviewWidest = 2560;
-/// The scene's size for a preview window of that size: the window's shape at
-/// kPreviewRows / scale rows (no wider than kPreviewWidest / scale, and no more than 256
-/// times the window's size), so that the scene looks as on a screen; nothing when the
-/// window is no preview or is already that large.
-std::optional<ui::Size> previewSceneSize(ui::Size window, int scale);
-
 class TfrmSharewareSaver final : public ui::Form {
 public:
     /// The window's definition: loads the hidden pictures from the embedded art and
@@ -66,8 +55,9 @@ public:
     bool hackMode() const { return m_placement.foreignWindow != 0; }
     /// Screen pixels per scene pixel of the primary scene.
     int scale() const { return primary().layout().scale; }
-    /// A daemon's preview: the scene is composed at a screen's size and shown reduced.
-    bool preview() const { return primary().layout().reduction.has_value(); }
+    /// A daemon's preview: the scene is composed as on the window's monitor and shown
+    /// reduced (in a window larger than that scene, from its pixels at the monitor's size).
+    bool preview() const { return primary().layout().preview; }
 
     /// One tick: every scene counts, changes when due and makes one frame; then the
     /// waiting messages.
@@ -120,6 +110,8 @@ private:
     /// The pointer's place in the primary scene, for a move or a release; kept on that
     /// scene while it plays with the bricks over several monitors.
     core::Point handAt(int x, int y) const;
+    /// The monitor that holds the window (the screen where the host cannot tell).
+    core::Rect monitorOfWindow() const;
     /// Ends the program at once with exit code 1; the shutdown still runs.
     void endSaver();
 

@@ -51,6 +51,9 @@ public:
     virtual core::FontLibrary& fonts() = 0;
     /// Full name of the brick layout file "flyshank.dat" in the user's folder.
     virtual std::filesystem::path brickFilePath() const = 0;
+    /// False where the saver only shows (a settings page's preview): the brick layout file
+    /// is read, never written.
+    virtual bool writesBrickFile() const { return true; }
 
 private:
     SceneState m_state;

@@ -82,6 +82,7 @@ void subReadBrickFile(scene::SaverWindow& window) {
 }
 
 void subWriteBrickFile(scene::SaverWindow& window) {
+    if (!window.writesBrickFile()) return;
     writeBrickFile(window.state(), window.brickFilePath());
 }
 

@@ -22,7 +22,8 @@ bool writeBrickFile(const scene::SceneState& s, const std::filesystem::path& fil
 
 /// Fills prop records 0..48 from the window's brick layout file.
 void subReadBrickFile(scene::SaverWindow& window);
-/// Writes prop records 0..48 to the window's brick layout file; failures are silent.
+/// Writes prop records 0..48 to the window's brick layout file, where the window writes
+/// it at all; failures are silent.
 void subWriteBrickFile(scene::SaverWindow& window);
 
 } // namespace jk::scenery

@@ -137,7 +137,7 @@ SaverSettings readSaverSettings(const kernel::Profile& profile)
             number = kernel::strToInt16(*value);
         } catch (const kernel::ConversionError& error) {
             // Reported, and the key keeps its default; the other keys are still read.
-            out.errors.emplace_back(error.what());
+            out.errors.push_back({std::string(k.name), error.what()});
             continue;
         }
         switch (key) {
@@ -155,6 +155,15 @@ SaverSettings readSaverSettings(const kernel::Profile& profile)
 
 void applyOverrides(SaverSettings& settings, const SaverOverrides& overrides)
 {
+    const auto replaced = [&](Key key) {
+        std::erase_if(settings.errors, [&](const SettingError& e) { return e.key == spec(key).name; });
+    };
+    if (overrides.Change)
+        replaced(Key::Change);
+    if (overrides.MaxFlapper)
+        replaced(Key::MaxFlapper);
+    if (overrides.Backgrounds)
+        replaced(Key::Backgrounds);
     if (overrides.BounceLetters)
         settings.BounceLetters = firstChars(*overrides.BounceLetters, kSaverTextLength);
     if (overrides.Change)

@@ -32,6 +32,13 @@ inline constexpr std::size_t kSaverTextLength = 15;
 /// The full path the setup dialog's OK writes to: the user folder and kWriterFileName.
 std::filesystem::path writerSettingsPath();
 
+/// A number the settings file holds that does not convert: its key and the platform's text.
+struct SettingError {
+    std::string key;
+    std::string text;
+    friend bool operator==(const SettingError&, const SettingError&) = default;
+};
+
 /// What the saver window takes from the settings. Numbers start at the saver's
 /// defaults; the texts start empty (a key present but empty leaves them so).
 struct SaverSettings {
@@ -47,7 +54,7 @@ struct SaverSettings {
     std::string DeathNotice3;
     std::string DeathNotice4;
     /// The conversion error texts met, in reading order; the failing key kept its default.
-    std::vector<std::string> errors;
+    std::vector<SettingError> errors;
 };
 
 /// What the options of one run set over the file's values. A key left unset keeps the
@@ -60,7 +67,8 @@ struct SaverOverrides {
     friend bool operator==(const SaverOverrides&, const SaverOverrides&) = default;
 };
 
-/// Puts the run's values over the ones read from the file.
+/// Puts the run's values over the ones read from the file; a key replaced so has no
+/// conversion error left to report.
 void applyOverrides(SaverSettings& settings, const SaverOverrides& overrides);
 
 /// Reads the saver's settings (order Bounce, Change, MaxFlapper, ...). A key that

@@ -1,5 +1,6 @@
 #include "shell/SaverOptions.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
@@ -30,45 +31,45 @@ std::optional<std::uint64_t> parseNumber(std::string_view digits, int base, std:
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-/// The value of an option, from "--name=value" or from the next argument.
+/// An argument spelled as an option: "--name", "--name=value", "-name" or "-name=value".
+struct Spelled {
+    std::string_view name;      ///< without dashes and value
+    std::string_view spelling;  ///< the dashes and the name, as the messages give it
+    std::optional<std::string_view> attached;  ///< what follows "=", when there is one
+};
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+/// The argument as an option; nothing for a lone "--" and for the old saver switches
+/// ("/s", "-s", "/p 1234", "-p:1234"), which are a dash or slash and one letter.
+std::optional<Spelled> asOption(std::string_view argument)
+{
+    const std::size_t dashes = argument.starts_with("--") ? 2 : argument.starts_with('-') ? 1 : 0;
+    const std::string_view rest = argument.substr(dashes);
+    if (dashes == 0 || rest.empty())
+        return std::nullopt;
+    if (dashes == 1 && (rest.size() < 2 || !isLetter(rest[0]) || !isLetter(rest[1])))
+        return std::nullopt;
+    const std::size_t equals = rest.find('=');
+    Spelled spelled{rest.substr(0, equals), argument.substr(0, dashes + std::min(equals, rest.size())), std::nullopt};
+    if (equals != std::string_view::npos)
+        spelled.attached = rest.substr(equals + 1);
+    return spelled;
+}
+
+/// The value of an option, from "=value" or from the next argument.
 struct OptionValue {
     std::optional<std::string_view> text;
     bool fromNextArgument = false;
 };
 
-OptionValue valueOf(std::string_view argument, std::string_view name,
-                    const std::vector<std::string>& args, std::size_t index)
+OptionValue valueOf(const Spelled& option, const std::vector<std::string>& args, std::size_t index)
 {
-    if (argument.size() > name.size())
-        return {argument.substr(name.size() + 1), false};
+    if (option.attached)
+        return {option.attached, false};
     if (index + 1 < args.size())
         return {args[index + 1], true};
     return {};
-}
-
-/// True when the argument is the option itself or "option=value" (the "--" forms only).
-bool names(std::string_view argument, std::string_view option, bool takesEquals)
-{
-    if (argument == option)
-        return true;
-    return takesEquals && argument.size() > option.size() && argument.substr(0, option.size()) == option
-           && argument[option.size()] == '=';
-}
-
-/// "-name", "--name" or "--name=value" for an option of the settings for one run, which
-/// take the single-dash form too, as a daemon's hacks do: the option as spelled, without
-/// its "=value"; empty when the argument is another one.
-std::string_view spelledAs(std::string_view argument, std::string_view name, bool takesValue)
-{
-    if (argument.starts_with("--")) {
-        const std::string_view rest = argument.substr(2);
-        if (rest == name || (takesValue && rest.size() > name.size() && rest.starts_with(name)
-                             && rest[name.size()] == '='))
-            return argument.substr(0, 2 + name.size());
-        return {};
-    }
-    return argument.size() > 1 && argument[0] == '-' && argument.substr(1) == name ? argument
-                                                                                     : std::string_view{};
 }
 
 /// The words an option takes and the value each one sets, in the order --help gives them.
@@ -107,18 +108,87 @@ std::string takes(std::string_view option, const std::string& what, const Option
            + (value.text ? ", not " + quoted(*value.text) : std::string());
 }
 
-/// Reads --scale at args[index] (and its value, stepping index past it); false with
-/// options.error set when the value is missing or out of range.
-bool readScale(const std::vector<std::string>& args, std::size_t& index, SaverOptions& options)
+/// Reads the scale option at args[index] (and its value, stepping index past it); false
+/// with options.error set when the value is missing or out of range.
+bool readScale(const Spelled& option, const std::vector<std::string>& args, std::size_t& index,
+               SaverOptions& options)
 {
-    const OptionValue value = valueOf(args[index], "--scale", args, index);
+    const OptionValue value = valueOf(option, args, index);
     const auto scale = value.text ? parseNumber(*value.text, 10, kMaxScale) : std::nullopt;
     if (!scale || *scale < kMinScale) {
-        options.error = takes("--scale", "a whole number from " + std::to_string(kMinScale) + " to "
-                                             + std::to_string(kMaxScale), value);
+        options.error = takes(option.spelling, "a whole number from " + std::to_string(kMinScale) + " to "
+                                                   + std::to_string(kMaxScale), value);
         return false;
     }
     options.scale = static_cast<int>(*scale);
+    index += value.fromNextArgument ? 1 : 0;
+    return true;
+}
+
+/// Reads the option at args[index], stepping index past a value taken from the next
+/// argument; false with options.error set when it is unknown or malformed.
+bool readOption(const Spelled& option, const std::vector<std::string>& args, std::size_t& index,
+                SaverOptions& options)
+{
+    const std::string_view name = option.name;
+    const bool switchOnly = name == "root" || name == "backdrops" || name == "no-backdrops" || name == "help"
+                            || name == "version";
+    if (switchOnly) {
+        if (option.attached) {
+            options.error = std::string(option.spelling) + " takes no value, not " + quoted(*option.attached);
+            return false;
+        }
+        if (name == "root")
+            options.root = true;
+        else if (name == "backdrops")
+            options.overrides.Backgrounds = 0;  // 0 is on, as the file has it
+        else if (name == "no-backdrops")
+            options.overrides.Backgrounds = 1;
+        else if (name == "help")
+            options.help = true;
+        else
+            options.version = true;
+        return true;
+    }
+    if (name == "scale")
+        return readScale(option, args, index, options);
+    const OptionValue value = valueOf(option, args, index);
+    if (name == "window-id") {
+        if (!value.text) {
+            options.error = std::string(option.spelling) + " needs a window id (decimal, or hex with 0x)";
+            return false;
+        }
+        options.windowId = parseWindowId(*value.text);
+        if (!options.windowId) {
+            options.error = "not a window id: " + quoted(*value.text) + " (decimal, or hex with 0x)";
+            return false;
+        }
+    } else if (name == "skeletons") {
+        const auto count = value.text ? parseNumber(*value.text, 10, kMaxSkeletons) : std::nullopt;
+        if (!count || *count < kMinSkeletons) {
+            options.error = takes(option.spelling, "a whole number from " + std::to_string(kMinSkeletons)
+                                                       + " to " + std::to_string(kMaxSkeletons), value);
+            return false;
+        }
+        options.overrides.MaxFlapper = static_cast<std::int16_t>(*count);
+    } else if (name == "boredom") {
+        const auto change = value.text ? wordValue(*value.text, kBoredomWords) : std::nullopt;
+        if (!change) {
+            options.error = takes(option.spelling, wordList(kBoredomWords), value);
+            return false;
+        }
+        options.overrides.Change = *change;
+    } else if (name == "scenes") {
+        const auto letters = value.text ? wordValue(*value.text, kSceneWords) : std::nullopt;
+        if (!letters) {
+            options.error = takes(option.spelling, wordList(kSceneWords), value);
+            return false;
+        }
+        options.overrides.BounceLetters = std::string(*letters);
+    } else {
+        options.error = "unknown option " + quoted(std::string_view(args[index]));
+        return false;
+    }
     index += value.fromNextArgument ? 1 : 0;
     return true;
 }
@@ -130,7 +200,8 @@ SaverOptions parseSetupOptions(const std::vector<std::string>& args)
     SaverOptions options;
     // The first argument is the configure switch itself, whatever follows its two characters.
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (names(args[i], "--scale", true) && !readScale(args, i, options))
+        const std::optional<Spelled> option = asOption(args[i]);
+        if (option && option->name == "scale" && !readScale(*option, args, i, options))
             break;
     }
     return options;
@@ -152,66 +223,16 @@ SaverOptions parseSaverOptions(const std::vector<std::string>& args, const char*
 {
     SaverOptions options;
     // The first help, version or malformed option ends the reading, as with getopt.
-    for (std::size_t i = 0; i < args.size() && !options.help && !options.version && options.error.empty(); ++i) {
-        const std::string_view argument = args[i];
-        const std::string_view skeletons = spelledAs(argument, "skeletons", true);
-        const std::string_view boredom = spelledAs(argument, "boredom", true);
-        const std::string_view scenes = spelledAs(argument, "scenes", true);
-        if (argument == "-root" || argument == "--root") {
-            options.root = true;
-        } else if (names(argument, "-window-id", false) || names(argument, "--window-id", true)) {
-            const OptionValue value = valueOf(argument, argument.starts_with("--") ? "--window-id" : "-window-id", args, i);
-            if (!value.text) {
-                options.error = std::string(argument) + " needs a window id (decimal, or hex with 0x)";
-                break;
-            }
-            options.windowId = parseWindowId(*value.text);
-            if (!options.windowId)
-                options.error = "not a window id: " + quoted(*value.text) + " (decimal, or hex with 0x)";
-            i += value.fromNextArgument ? 1 : 0;
-        } else if (names(argument, "--scale", true)) {
-            if (!readScale(args, i, options))
-                break;
-        } else if (!skeletons.empty()) {
-            const OptionValue value = valueOf(argument, skeletons, args, i);
-            const auto count = value.text ? parseNumber(*value.text, 10, kMaxSkeletons) : std::nullopt;
-            if (!count || *count < kMinSkeletons) {
-                options.error = takes(skeletons, "a whole number from " + std::to_string(kMinSkeletons)
-                                                     + " to " + std::to_string(kMaxSkeletons), value);
-                break;
-            }
-            options.overrides.MaxFlapper = static_cast<std::int16_t>(*count);
-            i += value.fromNextArgument ? 1 : 0;
-        } else if (!boredom.empty()) {
-            const OptionValue value = valueOf(argument, boredom, args, i);
-            const auto change = value.text ? wordValue(*value.text, kBoredomWords) : std::nullopt;
-            if (!change) {
-                options.error = takes(boredom, wordList(kBoredomWords), value);
-                break;
-            }
-            options.overrides.Change = *change;
-            i += value.fromNextArgument ? 1 : 0;
-        } else if (!scenes.empty()) {
-            const OptionValue value = valueOf(argument, scenes, args, i);
-            const auto letters = value.text ? wordValue(*value.text, kSceneWords) : std::nullopt;
-            if (!letters) {
-                options.error = takes(scenes, wordList(kSceneWords), value);
-                break;
-            }
-            options.overrides.BounceLetters = std::string(*letters);
-            i += value.fromNextArgument ? 1 : 0;
-        } else if (!spelledAs(argument, "backdrops", false).empty()) {
-            options.overrides.Backgrounds = 0;  // 0 is on, as the file has it
-        } else if (!spelledAs(argument, "no-backdrops", false).empty()) {
-            options.overrides.Backgrounds = 1;
-        } else if (argument == "--help" || argument == "-h") {
+    for (std::size_t i = 0; i < args.size() && !options.help && !options.version; ++i) {
+        if (args[i] == "-h") {
             options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument.size() > 2 && argument.starts_with("--")) {
-            options.error = "unknown option " + quoted(argument);
+            continue;
         }
-        // Anything else is one of the old arguments (/s, /p 1234, ...), which run the saver.
+        // Anything that is no option is one of the old arguments (/s, /p 1234, ...), which
+        // run the saver.
+        const std::optional<Spelled> option = asOption(args[i]);
+        if (option && !readOption(*option, args, i, options))
+            break;
     }
     if (!options.windowId && options.error.empty() && !options.help && !options.version
         && xscreensaverWindowEnv != nullptr && xscreensaverWindowEnv[0] != '\0') {
@@ -238,7 +259,7 @@ std::string usageText()
            "  /c, -c, c, /C, -C, C   the setup dialog (only the first two characters of\n"
            "                         the first argument count)\n"
            "\n"
-           "Options:\n"
+           "Options (each with one dash or two, the value after it or after '='):\n"
            "  -root, --root          the standalone saver (the default)\n"
            "  -window-id ID, --window-id ID\n"
            "                         the window to draw into, decimal or hex with 0x\n"
@@ -250,7 +271,7 @@ std::string usageText()
            "  --version              print the version and exit\n"
            "\n"
            "Settings for this run only, over those of the setup dialog (the file is\n"
-           "left as it is; the single-dash forms, as -skeletons N, work too):\n"
+           "left as it is):\n"
            "  --skeletons N          the number of skeletons, 1 to 24\n"
            "  --boredom long|average|short\n"
            "                         how long a scene lasts\n"

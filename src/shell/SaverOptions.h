@@ -2,7 +2,7 @@
 // The saver mode's own options: the window a screen-saver daemon gives it, the
 // standalone switch, the pixel scale, the settings for one run, help and version. The
 // start-up reads them only after the configure switch has chosen saver mode; every one
-// starts with "-r", "-w", "-s", "-b", "-n" or "--", so none can be taken for that switch.
+// takes one dash or two, and none starts with "-c", so none can be taken for that switch.
 
 #include "settings/SettingsStore.h"
 

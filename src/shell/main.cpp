@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!options.error.empty()) {
-        jk::kernel::sayLine(options.error);
-        jk::kernel::sayLine("Try 'jangleshanks --help' for more.");
+        // One line, which a daemon's log keeps whole.
+        jk::kernel::sayLine(options.error + " (see jangleshanks --help)");
         return jk::shell::kExitBadOption;
     }
 

@@ -113,6 +113,38 @@ TEST(PixelScale, TheReducingLoopMatchesTheBoxByBoxReference) {
     }
 }
 
+TEST(PixelScale, AReductionFromAnEnlargedSourceIsTheReductionOfItsEnlargement) {
+    core::Bitmap src(19, 11);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            src.at(x, y) = static_cast<core::Pixel>((x * 2654435761u + y * 40503u) & 0xFFFFFFu);
+    struct Case {
+        const char* name;
+        int s;
+        Reduction how;  // of the enlarged scene
+        core::Rect part;
+    };
+    const std::vector<Case> cases{
+        {"doubled, a little smaller", 2, {38, 22, 31, 18}, {0, 0, 31, 18}},
+        {"doubled, a part inside", 2, {38, 22, 31, 18}, {5, 3, 9, 7}},
+        {"tripled into uneven boxes", 3, {57, 33, 13, 8}, {0, 0, 13, 8}},
+        {"tripled, one pixel at the far corner", 3, {57, 33, 13, 8}, {12, 7, 1, 1}},
+        {"four times, as it is", 4, {76, 44, 76, 44}, {10, 10, 20, 9}},
+        {"doubled, into one pixel", 2, {38, 22, 1, 1}, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Bitmap enlarged(src.width() * c.s, src.height() * c.s);
+        enlargeReference(enlarged.view(), src, {0, 0, src.width(), src.height()}, c.s);
+        core::Bitmap fast(c.part.w, c.part.h), slow(c.part.w, c.part.h), ofEnlarged(c.part.w, c.part.h);
+        reduce(fast.view(), src, c.how, c.part, c.s);
+        reduceReference(slow.view(), src, c.how, c.part, c.s);
+        reduceReference(ofEnlarged.view(), enlarged, c.how, c.part);
+        EXPECT_EQ(fast, slow);
+        EXPECT_EQ(slow, ofEnlarged);
+    }
+}
+
 TEST(PixelScale, AChangedRectangleReachesTheShownPixelsItsBoxesMeetAndNoOthers) {
     // Every rectangle of a 13 × 9 scene, shown in 4 × 3, 5 × 4 and as it is.
     for (const Reduction how : {Reduction{13, 9, 4, 3}, Reduction{13, 9, 5, 4}, Reduction{13, 9, 13, 9}}) {

@@ -141,9 +141,13 @@ TEST_F(HackModeE2e, InputLeavesItRunningAndSigtermEndsItQuicklyByTheSignalWithTh
     // Brick play on in the first scene, so that only a shutdown that ran writes the file.
     sandbox.writeSettings({"Bounce=A", "Bricks=1", "SaveBricks=1", "Change=0"});
     const auto brickFile = sandbox.userFolder() / "flyshank.dat";
-    const std::uint64_t target = windows->create(60, 40, 400, 300);
+    // The daemon's window over the whole screen: the saver's screen, not a preview.
+    const std::optional<core::Bitmap> whole = screen->read();
+    ASSERT_TRUE(whole.has_value());
+    const int width = whole->width(), height = whole->height();
+    const std::uint64_t target = windows->create(0, 0, width, height);
     SaverProcess saver(sandbox, display, {"--window-id", hex(target)});
-    ASSERT_TRUE(waitForPixels(*screen, 60, 40, 400, 300, kStartLimit)) << saver.stderrText();
+    ASSERT_TRUE(waitForPixels(*screen, 0, 0, width, height, kStartLimit)) << saver.stderrText();
     for (const char* input : {"mousemove 200 150", "click 1", "click 3", "click 4", "key a",
                               "key Escape", "mousemove 300 250", "mousemove 900 600"}) {
         onDisplay(display, std::string("xdotool ") + input);
@@ -159,6 +163,21 @@ TEST_F(HackModeE2e, InputLeavesItRunningAndSigtermEndsItQuicklyByTheSignalWithTh
     EXPECT_LT(*took, 200ms);
     EXPECT_EQ(saver.waitExit(0ms), 128 + SIGTERM) << "not a death by the daemon's signal";
     EXPECT_TRUE(std::filesystem::exists(brickFile));
+    windows->destroy(target);
+}
+
+TEST_F(HackModeE2e, APreviewEndedBySigtermWritesNothing) {
+    sandbox.writeSettings({"Bounce=A", "Bricks=1", "SaveBricks=1", "Change=13"});
+    const std::uint64_t target = windows->create(60, 40, 400, 300);
+    SaverProcess saver(sandbox, display, {"--window-id", hex(target)});
+    ASSERT_TRUE(waitForPixels(*screen, 60, 40, 400, 300, kStartLimit)) << saver.stderrText();
+    sleepMs(300);  // brick scenes one after another, each of which would keep the last
+    ::kill(saver.pid(), SIGTERM);
+    EXPECT_EQ(saver.waitExit(kEndLimit), 128 + SIGTERM) << saver.stderrText();
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox.userFolder()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"Control.ini"});
     windows->destroy(target);
 }
 
@@ -312,11 +331,12 @@ TEST(LostDisplayE2e, KillingTheServerKeepsTheBricksAndEndsWithOneAndOneLine) {
         sandbox.writeSettings({"Bounce=A", "Bricks=1", "SaveBricks=1", "Change=0"});
         std::optional<test::TestWindows> windows(server.display());
         std::vector<std::string> args;
-        if (hack) args = {"--window-id", hex(windows->create(0, 0, 300, 170))};
+        // The daemon's window over the private server's whole 640 x 480 screen.
+        if (hack) args = {"--window-id", hex(windows->create(0, 0, 640, 480))};
         SaverProcess saver(sandbox, server.display(), args, {}, {}, renamed);
         if (hack) {
             test::XScreen screen(server.display());
-            ASSERT_TRUE(waitForPixels(screen, 0, 0, 300, 170, kStartLimit)) << saver.stderrText();
+            ASSERT_TRUE(waitForPixels(screen, 0, 0, 640, 480, kStartLimit)) << saver.stderrText();
         } else {
             // No grey window tells the saver's pictures from the black screen: its window is
             // awaited, or the server could go before the saver is up.

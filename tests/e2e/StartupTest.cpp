@@ -149,7 +149,8 @@ TEST_F(StartupTest, InHackModeASignalEndsWithTheShutdownAndThenTheSignalItself) 
     SaverOptions hack;
     hack.windowId = 0x1a00007;
     headless::HeadlessHost caseHost{320, 200};
-    caseHost.addForeignWindow(*hack.windowId, {300, 170});
+    // The daemon's window over the screen: a run there keeps the bricks, as standalone.
+    caseHost.addForeignWindow(*hack.windowId, {320, 200});
     int idles = 0;
     caseHost.onIdle = [&] {
         // Keys never end a hack; the daemon's SIGTERM does.

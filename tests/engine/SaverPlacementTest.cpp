@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -73,30 +74,78 @@ TEST(SaverScale, TheDefaultGrowsByAThousandRowsAndTheSceneIsTheWindowDividedByIt
     }
 }
 
-TEST(SaverScale, APreviewStandsForAScreenOf720RowsInTheWindowsShape) {
+TEST(SaverScale, ADaemonsWindowClearlySmallerThanItsMonitorIsAPreview) {
+    const core::Rect hd{0, 0, 1920, 1080};
+    const core::Rect uhd{0, 0, 3840, 2160};
+    struct Case {
+        const char* name;
+        ui::Size window;
+        core::Rect monitor;
+        bool preview;
+    };
+    const std::vector<Case> cases{
+        {"XScreenSaver 6's settings page", {665, 373}, hd, true},
+        {"the same on a 4K monitor", {665, 373}, uhd, true},
+        {"that page dragged to fill the monitor", {1390, 850}, hd, true},
+        {"older XScreenSaver's page", {300, 170}, hd, true},
+        {"MATE's preferences", {480, 300}, hd, true},
+        {"a thin strip", {1920, 100}, hd, true},
+        {"just under five sixths of the monitor", {1727, 1000}, hd, true},
+        {"five sixths of it", {1728, 1000}, hd, false},
+        {"the daemon's window over its monitor", {1920, 1080}, hd, false},
+        {"over the monitor but a panel", {1920, 1050}, hd, false},
+        {"over the 4K monitor", {3840, 2160}, uhd, false},
+        {"larger than its monitor", {2560, 1440}, hd, false},
+        {"no window", {0, 0}, hd, false},
+        {"no monitor", {300, 170}, {}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isPreview(c.window, c.monitor), c.preview) << c.name;
+}
+
+TEST(SaverScale, AWindowsMonitorIsTheOneItSharesMostPixelsWith) {
+    const std::vector<core::Rect> two{{0, 0, 1920, 1080}, {1920, 0, 3840, 2160}};
+    struct Case {
+        const char* name;
+        std::vector<core::Rect> monitors;
+        core::Rect window;
+        core::Rect monitor;
+    };
+    const std::vector<Case> cases{
+        {"inside the second", two, {2500, 300, 665, 373}, two[1]},
+        {"across the edge, more on the first", two, {1500, 0, 665, 373}, two[0]},
+        {"across the edge, more on the second", two, {1700, 0, 665, 373}, two[1]},
+        {"off every monitor: the primary", two, {-900, -900, 300, 170}, two[0]},
+        {"where the host cannot tell: the primary", two, {}, two[0]},
+        {"no monitors", {}, {0, 0, 300, 170}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(monitorHolding(c.monitors, c.window), c.monitor) << c.name;
+}
+
+TEST(SaverScale, APreviewShowsItsMonitorsRowsInTheWindowsShape) {
+    const core::Rect hd{0, 0, 1920, 1080};
     struct Case {
         ui::Size window;
+        core::Rect monitor;
         int scale;
         std::optional<ui::Size> scene;
     };
     const std::vector<Case> cases{
-        {{300, 170}, 0, ui::Size{1271, 720}},  // XScreenSaver's settings page
-        {{320, 180}, 0, ui::Size{1280, 720}},
-        {{639, 399}, 0, ui::Size{1153, 720}},
-        {{1, 1}, 0, ui::Size{256, 256}},  // no more than 256 scene rows to a row
-        {{320, 3}, 0, ui::Size{2560, 24}},  // no wider than two screens
-        {{7, 240}, 0, ui::Size{21, 720}},
-        {{300, 170}, 1, ui::Size{1271, 720}},
-        {{300, 170}, 2, ui::Size{635, 360}},  // --scale 2: a screen's pixels doubled
-        {{300, 170}, 4, ui::Size{318, 180}},
-        {{300, 170}, 5, std::nullopt},  // 144 rows: no larger than the window
-        {{640, 170}, 0, std::nullopt},  // no preview: as wide as a small screen
-        {{300, 400}, 0, std::nullopt},
-        {{0, 0}, 0, std::nullopt},
+        {{665, 373}, hd, 0, ui::Size{1925, 1080}},  // XScreenSaver 6's settings page
+        {{665, 373}, {0, 0, 3840, 2160}, 0, ui::Size{1925, 1080}},  // 4K: 1080 rows at 2
+        {{480, 300}, hd, 0, ui::Size{1728, 1080}},  // MATE's preferences
+        {{300, 170}, hd, 0, ui::Size{1906, 1080}},
+        {{300, 170}, {0, 0, 800, 600}, 0, ui::Size{1059, 600}},
+        {{300, 170}, hd, 2, ui::Size{953, 540}},  // --scale 2: the monitor's pixels doubled
+        {{1, 1}, hd, 0, ui::Size{256, 256}},  // no more than 256 scene rows to a row
+        {{320, 3}, hd, 0, ui::Size{3840, 36}},  // no wider than two of the monitor's scenes
+        {{300, 170}, hd, 8, std::nullopt},  // 135 rows: no larger than the window
+        {{1920, 1080}, hd, 0, std::nullopt},  // the screen
+        {{0, 0}, hd, 0, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(previewSceneSize(c.window, c.scale), c.scene)
-            << c.window.width << "x" << c.window.height << " at " << c.scale;
+        EXPECT_EQ(previewSceneSize(c.window, c.monitor, c.scale), c.scene)
+            << c.window.width << "x" << c.window.height << " on " << c.monitor.w << "x" << c.monitor.h
+            << " at " << c.scale;
     }
 }
 
@@ -349,18 +398,23 @@ TEST_F(SaverPlacementTest, OnlyADaemonsSmallWindowIsAPreviewShownReducedTickAfte
         const char* name;
         bool hack;
         ui::Size window;
+        core::Point at;  // where the window lies on the screen
         bool preview;
         ui::Size scene;
     };
+    // A 720-row monitor and a 1080-row one right of it.
+    const std::vector<core::Rect> monitors{{0, 0, 1280, 720}, {1280, 0, 1920, 1080}};
     const std::vector<Case> cases{
-        {"a settings page's preview", true, {300, 170}, true, {1271, 720}},
-        {"a daemon's window of a small screen's size", true, {640, 400}, false, {640, 400}},
-        {"the standalone saver on a tiny screen", false, {300, 170}, false, {300, 170}},
+        {"a settings page's preview", true, {300, 170}, {100, 100}, true, {1271, 720}},
+        {"the same on the larger monitor", true, {300, 170}, {1500, 200}, true, {1906, 1080}},
+        {"a daemon's window over its monitor", true, {1280, 720}, {0, 0}, false, {1280, 720}},
+        // The standalone saver's primary scene is its first monitor's.
+        {"the standalone saver", false, {3200, 1080}, {0, 0}, false, {1280, 720}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        headless::HeadlessHost host({{0, 0, c.window.width, c.window.height}});
-        host.addForeignWindow(kDaemonWindow, c.window);
+        headless::HeadlessHost host(monitors);
+        host.addForeignWindow(kDaemonWindow, c.window, c.at);
         ui::Application app(host);
         auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{c.hack ? kDaemonWindow : 0, 0});
         const SceneState& s = saver.state();
@@ -383,6 +437,35 @@ TEST_F(SaverPlacementTest, OnlyADaemonsSmallWindowIsAPreviewShownReducedTickAfte
     }
 }
 
+TEST_F(SaverPlacementTest, APreviewLargerThanItsMonitorsSceneIsReducedFromItsPixelsAtTheMonitorsSize) {
+    writeSettings(folder, {"Bounce=AB", "Change=2"});
+    // XScreenSaver's settings dragged over a 4K monitor: 1080 scene rows in the window's
+    // shape would be fewer than the window's, so the scene is shown at the monitor's pixel
+    // scale and that reduced.
+    headless::HeadlessHost host({{0, 0, 3840, 2160}});
+    host.addForeignWindow(kDaemonWindow, {3239, 1821}, {476, 112});
+    ui::Application app(host);
+    auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{kDaemonWindow, 0});
+    const SceneState& s = saver.state();
+    EXPECT_TRUE(saver.preview());
+    EXPECT_FALSE(saver.primary().writesBrickFile());
+    EXPECT_EQ(saver.scale(), 2);
+    ASSERT_EQ(s.FrameBitmap.width(), 1921);
+    ASSERT_EQ(s.FrameBitmap.height(), 1080);
+    const core::Reduction how{3842, 2160, 3239, 1821};
+    core::Bitmap enlarged(3842, 2160), expected(3239, 1821);
+    for (const int ticks : {1, 5, 250}) {
+        SCOPED_TRACE(::testing::Message() << "after " << ticks << " more ticks");
+        tick(host, app, ticks);
+        core::enlargeReference(enlarged.view(), s.FrameBitmap, {0, 0, 1921, 1080}, 2);
+        reduceReference(expected.view(), enlarged, how, {0, 0, 3239, 1821});
+        EXPECT_TRUE(host.window(saver.window())->shown == expected);
+    }
+    EXPECT_EQ(enlargedPreviewScene({3239, 1821}, {0, 0, 3840, 2160}, 0), (ui::Size{1921, 1080}));
+    EXPECT_EQ(enlargedPreviewScene({665, 373}, {0, 0, 3840, 2160}, 0), std::nullopt) << "reduced as it is";
+    EXPECT_EQ(enlargedPreviewScene({3239, 1821}, {0, 0, 3840, 2160}, 1), std::nullopt) << "no pixel scale";
+}
+
 // The preview shows what the screen will: a saver in a settings page's preview and one
 // on a screen of the preview's scene size run from the same seed through the default
 // scenes (the first, A, places every actor it keeps afterwards). Their actors must
@@ -391,7 +474,7 @@ TEST_F(SaverPlacementTest, OnlyADaemonsSmallWindowIsAPreviewShownReducedTickAfte
 TEST_F(SaverPlacementTest, APreviewShowsTheScreensFrameOfTheSameSeedReduced) {
     writeSettings(folder, {"Change=2", "MaxFlapper=24", "Bricks=1"});
     const ui::Size window{300, 170};
-    const ui::Size scene = previewSceneSize(window, 0).value();
+    const ui::Size scene = previewSceneSize(window, {0, 0, 640, 480}, 0).value();
     headless::HeadlessHost previewHost;
     previewHost.addForeignWindow(kDaemonWindow, window);
     ui::Application previewApp(previewHost);
@@ -433,16 +516,16 @@ TEST_F(SaverPlacementTest, APreviewShowsTheScreensFrameOfTheSameSeedReduced) {
 }
 
 TEST_F(SaverPlacementTest, APreviewGrownToAScreensSizeIsNoPreviewAndShrunkIsOneAgain) {
-    headless::HeadlessHost host;
+    headless::HeadlessHost host(1280, 720);
     host.addForeignWindow(kDaemonWindow, {300, 170});
     ui::Application app(host);
     auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{kDaemonWindow, 0});
     const SceneState& s = saver.state();
     tick(host, app, 3);
-    host.resize(saver.window(), 800, 600);
+    host.resize(saver.window(), 1280, 720);
     tick(host, app, 1);
     EXPECT_FALSE(saver.preview());
-    EXPECT_EQ(s.FrameBitmap.width(), 800);
+    EXPECT_EQ(s.FrameBitmap.width(), 1280);
     EXPECT_EQ(host.window(saver.window())->shown, s.FrameBitmap);
     host.resize(saver.window(), 320, 180);
     tick(host, app, 1);
@@ -512,7 +595,7 @@ TEST_F(SaverPlacementTest, EverySceneRunsInAPreviewAndInTinyWindows) {
             kinds.insert(saver.state().SceneKind);
         }
         EXPECT_GE(kinds.size(), 12u);
-        const ui::Size scene = previewSceneSize(size, 0).value_or(size);
+        const ui::Size scene = previewSceneSize(size, {0, 0, 640, 480}, 0).value_or(size);
         EXPECT_EQ(saver.state().FrameBitmap.width(), scene.width);
         EXPECT_EQ(saver.state().FrameBitmap.height(), scene.height);
         EXPECT_GE(host.window(saver.window())->presents, 300);
@@ -561,21 +644,53 @@ TEST_F(SaverPlacementTest, AResizeThatChangesOnlyTheScaleStartsAnewToo) {
     EXPECT_EQ(host.window(saver.window())->shown, saver.state().FrameBitmap);
 }
 
-TEST_F(SaverPlacementTest, ALostDisplayEndsWithOneAndKeepsTheBricksInBothModes) {
+TEST_F(SaverPlacementTest, ALostDisplayEndsWithOneAndKeepsTheBricksBothOnTheScreenAndInADaemonsWindow) {
     writeSettings(folder, {"Bounce=A", "Bricks=1", "SaveBricks=1"});
     const auto brickFile = folder.userFolder() / "flyshank.dat";
     for (const std::uint64_t window : {std::uint64_t{0}, kDaemonWindow}) {
-        SCOPED_TRACE(window ? "hack mode" : "standalone");
+        SCOPED_TRACE(window ? "hack mode over the whole screen" : "standalone");
         std::filesystem::remove(brickFile);
         headless::HeadlessHost host;
-        host.addForeignWindow(kDaemonWindow, {300, 170});
+        host.addForeignWindow(kDaemonWindow, {640, 480});
         ui::Application app(host);
         auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{window, 0});
         tick(host, app, 1);
+        ASSERT_FALSE(saver.preview());
         ASSERT_TRUE(saver.state().BrickPlayMode);
         host.loseDisplay();
         EXPECT_EQ(app.run(), 1);
         EXPECT_TRUE(std::filesystem::exists(brickFile));
+    }
+}
+
+/// Every file under the folder with its bytes.
+std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files[entry.path().string()] = entry.is_regular_file() ? testing::readBytes(entry.path()) : "";
+    return files;
+}
+
+TEST_F(SaverPlacementTest, APreviewReadsTheBricksButWritesNothing) {
+    // Brick scenes on every tick, each of which would keep the bricks of the one before.
+    writeSettings(folder, {"Bounce=A", "Bricks=1", "SaveBricks=1", "Change=13"});
+    const auto brickFile = folder.userFolder() / "flyshank.dat";
+    for (const bool fileAtStart : {false, true}) {
+        SCOPED_TRACE(fileAtStart ? "a layout kept before" : "no layout yet");
+        std::filesystem::remove(brickFile);
+        if (fileAtStart) testing::writeBytes(brickFile, std::string(588, '\0'));
+        const auto before = filesUnder(folder.path());
+        headless::HeadlessHost host;
+        host.addForeignWindow(kDaemonWindow, {300, 170});
+        ui::Application app(host);
+        auto& saver = app.createForm<TfrmSharewareSaver>(SaverPlacement{kDaemonWindow, 0});
+        ASSERT_TRUE(saver.preview());
+        tick(host, app, 5);
+        ASSERT_TRUE(saver.state().BrickPlayMode);
+        if (fileAtStart) EXPECT_TRUE(saver.state().PropX[0] == 0 && saver.state().PropY[0] == 0) << "the kept layout is shown";
+        host.closeRequest(saver.window());
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_EQ(filesUnder(folder.path()), before);
     }
 }
 

@@ -100,7 +100,7 @@ TEST_F(SaverWindowTest, TheRunsOwnSettingsWinOverTheFilesAndLeaveTheFileAsItWas)
         std::string letters;
         std::int16_t ticks, maxActors;
         bool backgrounds;
-        std::size_t messages;  // the file's conversion errors are still said
+        std::size_t messages;  // the file's conversion errors of the keys left to it
     };
     SaverOverrides skeletons;
     skeletons.MaxFlapper = 20;
@@ -118,8 +118,10 @@ TEST_F(SaverWindowTest, TheRunsOwnSettingsWinOverTheFilesAndLeaveTheFileAsItWas)
         {"all four over every key", everyKey, all, "ABCDEFGHIJK", 250, 20, true, 0},
         {"no file: the option over the saver's defaults", std::nullopt, noBackdrops, "ABCDEFGHIJ", 550, 12,
          false, 0},
-        {"over a key that does not convert", std::vector<std::string>{"Change=abc"}, longScenes,
-         "ABCDEFGHIJ", 1450, 12, true, 1},
+        {"over a key that does not convert: nothing to say", std::vector<std::string>{"Change=abc"},
+         longScenes, "ABCDEFGHIJ", 1450, 12, true, 0},
+        {"beside a key that does not convert", std::vector<std::string>{"Change=abc", "MaxFlapper=1x"},
+         longScenes, "ABCDEFGHIJ", 1450, 12, true, 1},
     };
     const auto settingsFile = folder.userFolder() / "Control.ini";
     for (const Case& c : cases) {

@@ -32,8 +32,8 @@ bool fitsValue(const std::string& text, std::size_t longest)
 
 void checkSaver(const settings::SaverSettings& s)
 {
-    for (const std::string& error : s.errors)
-        check(isConversionMessage(error), "a saver error is the conversion message");
+    for (const settings::SettingError& error : s.errors)
+        check(isConversionMessage(error.text), "a saver error is the conversion message");
     check(s.errors.size() <= 6, "at most one error per number key");
     for (const std::string* text : {&s.BounceLetters, &s.DeathNotice1, &s.DeathNotice2,
                                     &s.DeathNotice3, &s.DeathNotice4})

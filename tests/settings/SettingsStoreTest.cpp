@@ -264,13 +264,47 @@ TEST_F(SettingsStore, SaverReportsEachBadNumberAndReadsOn)
     givenSection("Change=abc\nMaxFlapper=1.5\nBackgrounds=1\nDeathNotice=1\nDeathNotice1=Al\n");
     const SaverSettings s = readSaverSettings(kReaderFileName);
     ASSERT_EQ(s.errors.size(), 2u);
-    EXPECT_EQ(s.errors[0], "'abc' is not a valid integer value");
-    EXPECT_EQ(s.errors[1], "'1.5' is not a valid integer value");
+    EXPECT_EQ(s.errors[0], (SettingError{"Change", "'abc' is not a valid integer value"}));
+    EXPECT_EQ(s.errors[1], (SettingError{"MaxFlapper", "'1.5' is not a valid integer value"}));
     EXPECT_EQ(s.Change, 1);
     EXPECT_EQ(s.MaxFlapper, 12);
     EXPECT_EQ(s.Backgrounds, 1);
     EXPECT_EQ(s.DeathNotice, 1);
     EXPECT_EQ(s.DeathNotice1, "Al");
+}
+
+TEST_F(SettingsStore, AKeyTheRunReplacesHasNoErrorLeft)
+{
+    givenSection("Change=abc\nMaxFlapper=1.5\nBackgrounds=on\nBricks=yes\n");
+    struct Case {
+        const char* name;
+        SaverOverrides overrides;
+        std::vector<std::string> keysLeft;
+    };
+    const auto with = [](auto set) {
+        SaverOverrides o;
+        set(o);
+        return o;
+    };
+    const Case cases[] = {
+        {"no overrides", {}, {"Change", "MaxFlapper", "Backgrounds", "Bricks"}},
+        {"the skeletons", with([](auto& o) { o.MaxFlapper = 3; }), {"Change", "Backgrounds", "Bricks"}},
+        {"the boredom and the backdrops", with([](auto& o) { o.Change = 2; o.Backgrounds = 1; }),
+         {"MaxFlapper", "Bricks"}},
+        {"the scenes: Bounce has no conversion to fail", with([](auto& o) { o.BounceLetters = "A"; }),
+         {"Change", "MaxFlapper", "Backgrounds", "Bricks"}},
+        {"every one a run can set",
+         with([](auto& o) { o.Change = 0; o.MaxFlapper = 1; o.Backgrounds = 0; o.BounceLetters = "B"; }),
+         {"Bricks"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaverSettings s = readSaverSettings(kReaderFileName);
+        applyOverrides(s, c.overrides);
+        std::vector<std::string> keys;
+        for (const SettingError& e : s.errors) keys.push_back(e.key);
+        EXPECT_EQ(keys, c.keysLeft);
+    }
 }
 
 // Both readers take the file read and parsed once: with the file gone after that

@@ -101,14 +101,16 @@ TEST_F(ProgramOptions, AMalformedOptionEndsWithTwoAndOneClearMessage)
         {{"--skeletons", "25"}, "--skeletons takes a whole number from 1 to 24, not '25'"},
         {{"--root", "-boredom", "forever"}, "-boredom takes long, average or short, not 'forever'"},
         {{"--scenes"}, "--scenes takes hoppers, joggers, alternate or random"},
+        {{"-skeletons=0"}, "-skeletons takes a whole number from 1 to 24, not '0'"},
+        {{"-window-id=0"}, "not a window id: '0' (decimal, or hex with 0x)"},
+        {{"-fullscreen"}, "unknown option '-fullscreen'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         const Outcome r = run(c.args, ":987");
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, std::string("jangleshanks: ") + c.message + "\n"
-                         "jangleshanks: Try 'jangleshanks --help' for more.\n");
+        EXPECT_EQ(r.err, std::string("jangleshanks: ") + c.message + " (see jangleshanks --help)\n");
     }
 }
 
@@ -128,8 +130,11 @@ TEST_F(ProgramOptions, TheConfigureSwitchReadsOnlyTheScale)
         const Outcome r = run({"-c", "--scale", value});
         EXPECT_EQ(r.code, 2) << value;
         EXPECT_EQ(r.err, std::string("jangleshanks: --scale takes a whole number from 1 to 8, not '") + value
-                             + "'\njangleshanks: Try 'jangleshanks --help' for more.\n");
+                             + "' (see jangleshanks --help)\n");
     }
+    const Outcome single = run({"/c", "-scale=9"});
+    EXPECT_EQ(single.code, 2);
+    EXPECT_EQ(single.err, "jangleshanks: -scale takes a whole number from 1 to 8, not '9' (see jangleshanks --help)\n");
     const Outcome missing = run({"/c", "--scale"});
     EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("--scale takes a whole number"), std::string::npos) << missing.err;

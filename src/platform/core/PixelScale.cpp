@@ -115,6 +115,32 @@ void addRow(std::uint32_t* __restrict redBlue, std::uint32_t* __restrict green,
     }
 }
 
+/// The same for a scene row that stands for count rows of the box.
+void firstRowTimes(std::uint32_t* __restrict redBlue, std::uint32_t* __restrict green,
+                   const core::Pixel* __restrict in, int n, std::uint32_t count) {
+    for (int k = 0; k < n; ++k) {
+        redBlue[k] = (in[k] & kRedBlue) * count;
+        green[k] = ((in[k] >> 8) & 0xFFu) * count;
+    }
+}
+
+void addRowTimes(std::uint32_t* __restrict redBlue, std::uint32_t* __restrict green,
+                 const core::Pixel* __restrict in, int n, std::uint32_t count) {
+    for (int k = 0; k < n; ++k) {
+        redBlue[k] += (in[k] & kRedBlue) * count;
+        green[k] += ((in[k] >> 8) & 0xFFu) * count;
+    }
+}
+
+/// One row of the enlarged scene, columns first..first + n, from a row of src.
+void enlargedRow(core::Pixel* __restrict out, const core::Pixel* __restrict in, int first, int n, int s) {
+    int k = 0;
+    for (int c = first / s; k < n; ++c) {
+        const int end = std::min(n, (c + 1) * s - first);
+        for (; k < end; ++k) out[k] = in[c];
+    }
+}
+
 } // namespace
 
 core::Rect Reduction::cover(const core::Rect& r) const {
@@ -130,8 +156,9 @@ core::Rect Reduction::cover(const core::Rect& r) const {
 }
 
 void reduce(const core::BitmapView& dst, const core::Bitmap& src, const Reduction& how,
-            const core::Rect& part) {
+            const core::Rect& part, int sourceScale) {
     if (part.empty()) return;
+    const int s = std::max(sourceScale, 1);
     // The part's boxes cover the scene columns first..last; their sums down a row of boxes
     // are gathered column by column, a plain loop over each scene row, and then added up
     // box by box.
@@ -140,6 +167,7 @@ void reduce(const core::BitmapView& dst, const core::Bitmap& src, const Reductio
     const int first = columns.front();
     const int span = columns.back() - first;
     std::vector<std::uint32_t> redBlue(span), green(span);
+    std::vector<core::Pixel> enlarged(s > 1 ? span : 0);
     // Boxes are one of two widths and one of two heights: a divider for each of the four.
     const int narrow = how.sceneWidth / how.shownWidth;
     const int low = how.sceneHeight / how.shownHeight;
@@ -152,8 +180,19 @@ void reduce(const core::BitmapView& dst, const core::Bitmap& src, const Reductio
         const int top = boxStart(part.y + j, how.sceneHeight, how.shownHeight);
         const int bottom = boxStart(part.y + j + 1, how.sceneHeight, how.shownHeight);
         assert(bottom - top >= 1 && bottom - top <= kMaxBoxRows);
-        firstRow(redBlue.data(), green.data(), src.row(top) + first, span);
-        for (int y = top + 1; y < bottom; ++y) addRow(redBlue.data(), green.data(), src.row(y) + first, span);
+        if (s == 1) {
+            firstRow(redBlue.data(), green.data(), src.row(top) + first, span);
+            for (int y = top + 1; y < bottom; ++y) addRow(redBlue.data(), green.data(), src.row(y) + first, span);
+        } else {
+            // Each source row stands for the box's rows that it fills: it is widened once
+            // and added that many times over.
+            for (int y = top / s; y * s < bottom; ++y) {
+                const auto count = static_cast<std::uint32_t>(std::min(bottom, (y + 1) * s) - std::max(top, y * s));
+                enlargedRow(enlarged.data(), src.row(y), first, span, s);
+                if (y == top / s) firstRowTimes(redBlue.data(), green.data(), enlarged.data(), span, count);
+                else addRowTimes(redBlue.data(), green.data(), enlarged.data(), span, count);
+            }
+        }
         const auto rows = static_cast<std::uint32_t>(bottom - top);
         const BoxDivider(&row)[2] = boxes[bottom - top == low ? 0 : 1];
         // A whole box of at most kMaxBoxRows pixels still fits the 16-bit halves, as in a
@@ -186,7 +225,8 @@ void reduce(const core::BitmapView& dst, const core::Bitmap& src, const Reductio
 }
 
 void reduceReference(const core::BitmapView& dst, const core::Bitmap& src, const Reduction& how,
-                     const core::Rect& part) {
+                     const core::Rect& part, int sourceScale) {
+    const int s = std::max(sourceScale, 1);
     for (int j = 0; j < part.h; ++j) {
         for (int i = 0; i < part.w; ++i) {
             const int x0 = boxStart(part.x + i, how.sceneWidth, how.shownWidth);
@@ -196,7 +236,7 @@ void reduceReference(const core::BitmapView& dst, const core::Bitmap& src, const
             std::uint32_t r = 0, g = 0, b = 0;
             for (int y = y0; y < y1; ++y) {
                 for (int x = x0; x < x1; ++x) {
-                    const core::Pixel p = src.at(x, y);
+                    const core::Pixel p = src.at(x / s, y / s);
                     r += (p >> 16) & 0xFFu;
                     g += (p >> 8) & 0xFFu;
                     b += p & 0xFFu;

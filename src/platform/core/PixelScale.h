@@ -38,11 +38,12 @@ struct Reduction {
 
 /// Computes the shown pixels of `part` (shown coordinates, inside the shown frame) from
 /// the whole scene src into dst, whose top-left pixel takes part's top-left pixel: each
-/// the mean of its box, channel by channel, rounded to the nearest.
+/// the mean of its box, channel by channel, rounded to the nearest. With a source scale s,
+/// the scene is src enlarged s times (each pixel an s × s square), without making it.
 void reduce(const core::BitmapView& dst, const core::Bitmap& src, const Reduction& how,
-            const core::Rect& part);
+            const core::Rect& part, int sourceScale = 1);
 /// The same, one shown pixel and one box at a time: what the tests compare reduce with.
 void reduceReference(const core::BitmapView& dst, const core::Bitmap& src, const Reduction& how,
-                     const core::Rect& part);
+                     const core::Rect& part, int sourceScale = 1);
 
 } // namespace jk::core

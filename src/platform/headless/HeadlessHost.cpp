@@ -129,7 +129,9 @@ ui::WindowId HeadlessHost::createWindow(const ui::WindowSpec& spec) {
         if (!abilitiesGiven.adoptForeignWindow) return 0;
         const auto it = m_foreign.find(spec.foreignWindow);
         if (it == m_foreign.end()) return 0;
-        w.size = it->second;
+        w.size = {it->second.w, it->second.h};
+        w.left = it->second.x;
+        w.top = it->second.y;
         break;
     }
     }
@@ -183,6 +185,11 @@ void HeadlessHost::raiseWindow(ui::WindowId window) {
 ui::Size HeadlessHost::windowSize(ui::WindowId window) const {
     const Window* w = this->window(window);
     return w ? w->size : ui::Size{};
+}
+
+core::Rect HeadlessHost::windowBounds(ui::WindowId window) const {
+    const Window* w = this->window(window);
+    return w ? core::Rect{w->left, w->top, w->size.width, w->size.height} : core::Rect{};
 }
 
 std::optional<HostEvent> HeadlessHost::pollEvent() {

@@ -46,8 +46,11 @@ public:
     /// A screen of several monitors: full-screen windows cover all of them.
     explicit HeadlessHost(const std::vector<core::Rect>& monitors);
 
-    /// Someone else's window of that size, which a Foreign window spec may name.
-    void addForeignWindow(std::uint64_t id, ui::Size size) { m_foreign[id] = size; }
+    /// Someone else's window of that size with its top-left corner at that point of the
+    /// screen, which a Foreign window spec may name.
+    void addForeignWindow(std::uint64_t id, ui::Size size, core::Point at = {}) {
+        m_foreign[id] = {at.x, at.y, size.width, size.height};
+    }
 
     // Input, queued for the loop.
     void keyDown(ui::WindowId window, ui::KeyCode key,
@@ -105,6 +108,7 @@ public:
     void raiseWindow(ui::WindowId window) override;
     void setModalFor(ui::WindowId window, ui::WindowId parent) override;
     ui::Size windowSize(ui::WindowId window) const override;
+    core::Rect windowBounds(ui::WindowId window) const override;
     std::optional<ui::HostEvent> pollEvent() override;
     std::uint64_t nowMs() const override { return m_now; }
     void waitEvent(std::uint64_t deadlineMs) override;
@@ -135,7 +139,7 @@ private:
     std::vector<core::Rect> m_monitors;
     core::Rect m_bounds;  // the screen: every monitor
     ui::Size m_screen;
-    std::map<std::uint64_t, ui::Size> m_foreign;
+    std::map<std::uint64_t, core::Rect> m_foreign;
     std::uint64_t m_now = 0;
     std::map<ui::WindowId, Window> m_windows;
     ui::WindowId m_nextWindow = 1;

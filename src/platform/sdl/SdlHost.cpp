@@ -566,6 +566,14 @@ ui::Size SdlHost::windowSize(ui::WindowId window) const {
     return m_impl->pixelSize(window, s.width, s.height);
 }
 
+core::Rect SdlHost::windowBounds(ui::WindowId window) const {
+    SDL_Window* w = m_impl->window(window);
+    if (!w || m_impl->lost()) return {};
+    if (m_impl->onX11) return x11::screenBounds(w);
+    // Off X the compositor places windows and tells nobody where.
+    return {};
+}
+
 std::optional<HostEvent> SdlHost::pollEvent() {
     std::optional<HostEvent> event = pollDisplay();
     if (event) event = m_impl->inPixels(*event);

@@ -52,6 +52,7 @@ public:
     void raiseWindow(ui::WindowId window) override;
     void setModalFor(ui::WindowId window, ui::WindowId parent) override;
     ui::Size windowSize(ui::WindowId window) const override;
+    core::Rect windowBounds(ui::WindowId window) const override;
     std::optional<ui::HostEvent> pollEvent() override;
     std::uint64_t nowMs() const override;
     void waitEvent(std::uint64_t deadlineMs) override;

@@ -126,6 +126,20 @@ void selectForeignEvents(SDL_Window* window) {
     }
 }
 
+core::Rect screenBounds(SDL_Window* window) {
+    ::Window xwindow = 0;
+    Display* display = displayOf(window, &xwindow);
+    if (!display || g_lost) return {};
+    // The window may sit inside its owner's windows (a settings dialog's preview): only
+    // the root's coordinates say which monitor holds it.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, xwindow, &attributes) == 0) return {};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(display, xwindow, attributes.root, 0, 0, &x, &y, &child)) return {};
+    return {x, y, attributes.width, attributes.height};
+}
+
 bool windowFailed(std::uint64_t xwindow) { return xwindow != 0 && g_failedWindow == xwindow; }
 
 bool isDestroyNotify(const SDL_SysWMmsg& message, std::uint64_t xwindow) {

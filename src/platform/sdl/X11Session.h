@@ -46,6 +46,9 @@ bool windowExists(std::uint64_t xwindow);
 /// Asks for the foreign window's structure and exposure events only: its owner may
 /// hold the input events, and selecting them would fail.
 void selectForeignEvents(SDL_Window* window);
+/// Where the window lies on its screen (its top-left corner translated to the root) and its
+/// size; empty when the display cannot say.
+core::Rect screenBounds(SDL_Window* window);
 /// True once a request on that window failed because it is gone (BadWindow, BadDrawable).
 bool windowFailed(std::uint64_t xwindow);
 /// True when the system event says that window was destroyed.

@@ -130,6 +130,9 @@ public:
     virtual void setModalFor(WindowId window, WindowId parent) = 0;
     /// The window's client size.
     virtual Size windowSize(WindowId window) const = 0;
+    /// Where the window's client area lies on the screen, and its size; empty when the host
+    /// cannot tell (a daemon's window is placed by its owner, inside windows of its own).
+    virtual core::Rect windowBounds(WindowId window) const = 0;
 
     /// Takes the next waiting event, if any.
     virtual std::optional<HostEvent> pollEvent() = 0;
