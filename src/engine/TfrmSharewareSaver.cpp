@@ -341,6 +341,7 @@ void TfrmSharewareSaver::Timer1Timer() {
     m_timer1->setEnabled(false);
     countTickAndChangeScene(*this);
     subControlSkeleton(*this);
+    scenery::subHoldBrickFile(*this);
     application().processMessages();
     m_timer1->setEnabled(true);
 }
