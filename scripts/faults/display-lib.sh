@@ -100,7 +100,7 @@ saver_go() {
 alive() {
   local state=""
   [[ -r /proc/$1/stat ]] || return 1
-  read -r _ _ state _ <"/proc/$1/stat" 2>/dev/null || return 1
+  { read -r _ _ state _ <"/proc/$1/stat"; } 2>/dev/null || return 1
   [[ $state != Z ]]
 }
 

@@ -53,7 +53,8 @@ struct sigaction g_previousSegv, g_previousBus;
 }
 
 void watch() {
-    unsigned seenSignals = TerminationSignals::arrivals();
+    // Every signal of the run counts, also one that came before the thread ran.
+    unsigned seenSignals = 0;
     bool lostSeen = false;
     std::uint64_t due = 0;
     int dueCode = 0;
