@@ -96,6 +96,20 @@ saver_go() {
   started_us=$(now_us)
 }
 
+# saver_caught: waits (up to 2 s) until the saver catches SIGTERM and SIGHUP, so that
+# a signal after it meets the program's own handlers; early-signal.sh tries the
+# moments before.
+saver_caught() {
+  local status i
+  for ((i = 0; i < 400; i++)); do
+    status=$(cat "/proc/$saver_pid/status" 2>/dev/null) || return 0
+    if [[ $status =~ SigCgt:[[:space:]]*([0-9a-f]+) ]] && (( (16#${BASH_REMATCH[1]} & 0x4001) == 0x4001 )); then
+      return 0
+    fi
+    sleep_us 5000
+  done
+}
+
 # alive PID: the process exists and has not ended (a zombie has).
 alive() {
   local state=""

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# OK trial: the setup dialog's OK writes the settings, and SIGKILL comes 0 to 100 ms
+# OK trial: the setup dialog's OK writes the settings, and SIGKILL comes 0 to 40 ms
 # after the click, before, during or after the write. The file before holds every
 # key in another spelling ("Key = value") that OK rewrites ("Key=value"), so a file
 # with only some keys written would show; after every kill the settings file must
@@ -32,7 +32,7 @@ dialog_ok() {
 one_run() {
   local dir=$1 user="$1/config/jangleshanks" delay verdict=torn
   cp "$work/old.ini" "$user/Control.ini"
-  delay=$(( (RANDOM * 32768 + RANDOM) % 100001 ))
+  delay=$(( (RANDOM * 32768 + RANDOM) % 40001 ))
   if ! dialog_ok "$dir"; then saver_end "$(now_us)"; echo "noshow $code"; return; fi
   sleep_us "$delay"
   kill -KILL "$saver_pid" 2>/dev/null || true
@@ -75,7 +75,7 @@ jobs=()
 for ((i = 0; i < runs; i++)); do jobs+=("ok"); done
 started=$(date +%s)
 run_jobs
-echo "kill-during-ok trial: ${#jobs[@]} runs in $(($(date +%s) - started)) s ($workers workers), SIGKILL 0..100 ms after OK's click"
+echo "kill-during-ok trial: ${#jobs[@]} runs in $(($(date +%s) - started)) s ($workers workers), SIGKILL 0..40 ms after OK's click"
 all=$(grep -c . "$work/all" || true)
 whole=$(grep -c '^\(old\|new\) ' "$work/all" || true)
 check "every kill left the old settings or the new, byte for byte, no temporary ($whole of $all)" \

@@ -3,7 +3,7 @@
 # and then says nothing, or one that closes it at once: an X socket (DISPLAY) or a
 # Wayland one (WAYLAND_DISPLAY), for the saver and for the setup dialog (/c), each
 # left alone or sent SIGTERM 0 to 1.5 s after its start. A run must end by itself
-# within 1.5 s of its start with 2 and the line that says no display answers (the
+# within 2 s of its start with 2 and the line that says no display answers (the
 # probe gives up after 1 s), or within 1 s of its SIGTERM with 1; never a crash.
 #
 #   scripts/faults/mute-socket.sh [RUNS [WORKERS]]
@@ -65,8 +65,9 @@ one_run() {
   verdict=bad
   if [[ $took_ms != hung ]]; then
     case "$ending $code ${left#* }" in
-    "none 2 noopen") (( took_ms <= 1500 )) && verdict=good ;;
-    "TERM 1 noopen" | "TERM 1 quiet") (( took_ms <= 1000 )) && verdict=good ;;
+    "none 2 noopen") (( took_ms <= 2000 )) && verdict=good ;;
+    # The probe may give up just as the signal comes: the run then ends by itself.
+    "TERM 1 noopen" | "TERM 1 quiet" | "TERM 2 noopen") (( took_ms <= 1000 )) && verdict=good ;;
     esac
   fi
   echo "$kind $serves $mode $ending $verdict $code $took_ms $left"

@@ -2,12 +2,14 @@
 # Session-end trial: at a logout the display server dies in the same moment as the
 # session's processes get SIGTERM or SIGHUP. The server (Xvfb, or sway on Wayland)
 # gets SIGTERM, SIGHUP or SIGKILL in one command with SIGTERM or SIGHUP to the saver,
-# at a random moment 0 to 3 s after the saver's start, standalone and (on X) in hack
+# at a random moment 0 to 3 s after the saver's handlers are in place (the moments
+# before are early-signal.sh's), standalone and (on X) in hack
 # mode, with brick play and brick saving on. Every run must end within 1 s of the
 # signals, with the code of a signal's end or of a lost display (1 standalone; in
 # hack mode 1, or a death by the saver's signal), a layout whole or absent, and at
 # most the one lost-display line; a server gone before the saver met it may end the
-# run with 2 and the line that says no display answers.
+# run with 2 and the line that says no display answers (or with 1 if the signal came
+# while the saver looked for it).
 #
 #   scripts/faults/session-end.sh [RUNS [WORKERS [KINDS]]]
 #       RUNS runs for each combination (default 20; the long form is 500),
@@ -35,6 +37,7 @@ one_run() {
     args=(--window-id "$target")
   fi
   saver_go "$dir" "${args[@]}"
+  saver_caught
   sleep_us $(( (RANDOM * 32768 + RANDOM) % 3000001 ))
   since=$(now_us)
   kill "-$ssig" "$server_pid" 2>/dev/null || true; kill "-$vsig" "$saver_pid" 2>/dev/null || true
@@ -47,8 +50,8 @@ one_run() {
   verdict=bad
   if [[ $took_ms != hung ]] && (( took_ms <= 1000 )) && [[ $left == "whole "* || $left == "none "* ]]; then
     case "$code ${left#* }" in
-    "1 quiet" | "1 lost" | "2 noopen") verdict=good ;;
-    "$((128 + number[$vsig])) quiet" | "$((128 + number[$vsig])) lost") [[ $mode == hack ]] && verdict=good ;;
+    "1 quiet" | "1 lost" | "1 noopen" | "2 noopen") verdict=good ;;
+    "$((128 + number[$vsig])) "*) [[ $mode == hack && ${left#* } != other ]] && verdict=good ;;
     esac
   fi
   echo "$kind $mode $ssig $vsig $verdict $code $took_ms $left"

@@ -1,5 +1,6 @@
 #include "platform/kernel/Stderr.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -45,8 +46,10 @@ namespace {
 // The part of a library's line not yet ended by a newline. The stream's own lock
 // keeps two threads' writes apart; a line cut short at the exit is lost with it.
 std::string* g_partLine = nullptr;
+std::atomic<bool> g_silenced{false};
 
 ssize_t writeLibraryBytes(void*, const char* bytes, std::size_t size) {
+    if (g_silenced) return static_cast<ssize_t>(size);
     std::string_view rest(bytes, size);
     for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
         g_partLine->append(rest.substr(0, end));
@@ -58,12 +61,14 @@ ssize_t writeLibraryBytes(void*, const char* bytes, std::size_t size) {
 }
 
 int closeLibraryStream(void*) {
-    if (!g_partLine->empty()) sayLine(*g_partLine);
+    if (!g_partLine->empty() && !g_silenced) sayLine(*g_partLine);
     g_partLine->clear();
     return 0;
 }
 
 } // namespace
+
+void silenceLibraryLines() { g_silenced = true; }
 
 void routeLibraryLines() {
     static std::once_flag once;

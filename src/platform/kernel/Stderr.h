@@ -24,5 +24,8 @@ void sayLine(std::string_view message);
 /// own to the descriptor are untouched. For the program's start, before any library
 /// opens a connection.
 void routeLibraryLines();
+/// From now on the libraries' lines are dropped: once the display is lost and said so,
+/// what they still print only repeats the loss.
+void silenceLibraryLines();
 
 } // namespace jk::kernel

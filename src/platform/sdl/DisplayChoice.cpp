@@ -60,7 +60,9 @@ DisplayProbe probeSession(bool allowOffscreen) {
 
 void sayDisplayLost() {
     static std::atomic<bool> said{false};
-    if (!said.exchange(true)) kernel::sayLine("lost the connection to the display");
+    if (said.exchange(true)) return;
+    kernel::sayLine("lost the connection to the display");
+    kernel::silenceLibraryLines();
 }
 
 } // namespace jk::sdl
