@@ -2,9 +2,10 @@
 # Mute-socket trial: where the display should be, a socket that accepts a connection
 # and then says nothing, or one that closes it at once: an X socket (DISPLAY) or a
 # Wayland one (WAYLAND_DISPLAY), for the saver and for the setup dialog (/c), each
-# left alone or sent SIGTERM 0 to 1.5 s after its start. A run must end by itself
-# within 2 s of its start with 2 and the line that says no display answers (the
-# probe gives up after 1 s), or within 1 s of its SIGTERM with 1; never a crash.
+# left alone or sent SIGTERM 0 to 1.5 s after its handlers are in place. A run must
+# end by itself within 2 s of its start with 2 and the line that says no display
+# answers (the probe gives up after 1 s), or within 1 s of its SIGTERM with 1;
+# never a crash.
 #
 #   scripts/faults/mute-socket.sh [RUNS [WORKERS]]
 #       RUNS runs for each combination (default 5), spread over WORKERS workers
@@ -54,6 +55,7 @@ one_run() {
   saver_go "$dir" "${args[@]}"
   since=$started_us
   if [[ $ending == TERM ]]; then
+    saver_caught
     sleep_us $(( (RANDOM * 32768 + RANDOM) % 1500001 ))
     if alive "$saver_pid"; then since=$(now_us); kill -TERM "$saver_pid" 2>/dev/null || true; else ending=none; fi
   fi

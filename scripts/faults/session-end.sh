@@ -3,13 +3,12 @@
 # session's processes get SIGTERM or SIGHUP. The server (Xvfb, or sway on Wayland)
 # gets SIGTERM, SIGHUP or SIGKILL in one command with SIGTERM or SIGHUP to the saver,
 # at a random moment 0 to 3 s after the saver's handlers are in place (the moments
-# before are early-signal.sh's), standalone and (on X) in hack
-# mode, with brick play and brick saving on. Every run must end within 1 s of the
-# signals, with the code of a signal's end or of a lost display (1 standalone; in
-# hack mode 1, or a death by the saver's signal), a layout whole or absent, and at
-# most the one lost-display line; a server gone before the saver met it may end the
-# run with 2 and the line that says no display answers (or with 1 if the signal came
-# while the saver looked for it).
+# before are early-signal.sh's), standalone and (on X) in hack mode, with brick play
+# and brick saving on. Every run must end within 1 s of the signals, with the code
+# of a signal's end or of a lost display (1 standalone; in hack mode 1, or a death by
+# the saver's signal), a layout whole or absent, and at most the one lost-display
+# line; a server gone before the saver met it may end the run with 2 and the line
+# that says no display answers (or with 1 if the signal came while it looked).
 #
 #   scripts/faults/session-end.sh [RUNS [WORKERS [KINDS]]]
 #       RUNS runs for each combination (default 20; the long form is 500),

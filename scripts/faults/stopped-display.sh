@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Stopped-display trial: a display server that is stopped (SIGSTOP) accepts
 # connections and answers nothing. "before": the server (Xvfb, or sway on Wayland)
-# is stopped before the saver starts, and the saver gets SIGTERM 0 to 1.5 s later;
-# "during": it is stopped once the saver's scene is up, and SIGTERM follows 0 to 1 s
-# later. Standalone and (on X) in hack mode, with brick play and saving on. Every run
-# must end within 1 s of its SIGTERM (or sooner: a server that does not answer the
-# probe in time ends a run with 2 and its line, or with a signal's code if SIGTERM
-# came while it waited), with the code of a signal's end (1
-# standalone, a death by SIGTERM in hack mode), and a layout whole or absent.
+# is stopped before the saver starts, and the saver gets SIGTERM 0 to 1.5 s after
+# its handlers are in place; "during": it is stopped once the saver's scene is up,
+# and SIGTERM follows 0 to 1 s later. Standalone and (on X) in hack mode, with brick
+# play and saving on. Every run must end within 1 s of its SIGTERM (or sooner: a
+# server that does not answer the probe in time ends a run with 2 and its line, or
+# with a signal's code if SIGTERM came while it waited), with the code of a signal's
+# end (1 standalone, a death by SIGTERM in hack mode), and a layout whole or absent.
 #
 #   scripts/faults/stopped-display.sh [RUNS [WORKERS [KINDS]]]
 #       RUNS runs for each combination (default 10), spread over WORKERS workers
@@ -36,6 +36,7 @@ one_run() {
   if [[ $when == before ]]; then
     kill -STOP "$server_pid"
     saver_go "$dir" "${args[@]}"
+    saver_caught
     sleep_us $(( (RANDOM * 32768 + RANDOM) % 1500001 ))
   else
     saver_go "$dir" "${args[@]}"
