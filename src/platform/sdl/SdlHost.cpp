@@ -258,7 +258,8 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Our handlers before any connection opens, the probe's own included: then no
-    // library speaks for us, and none ends the process its own way.
+    // library speaks for us, and none ends the process its own way. (SDL chains its own
+    // X error handler to the one it finds, and puts that one back when it closes.)
     x11::installHandlers();
     wayland::installLogHandler();
     // With nothing to connect to, say so before SDL's probing prints its own complaints.
@@ -277,8 +278,6 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
         // default would route it through a software OpenGL. SDL's Wayland driver has no
         // surface in plain memory and always shows one through a renderer.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        // The handlers went in above, before SDL opens the display: SDL chains its own
-        // error handler to the one it finds, and puts that one back when it closes it.
     }
     // SDL 2.26 reads the app id and the window class from the environment only.
     if (!options.appId.empty()) setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 1);

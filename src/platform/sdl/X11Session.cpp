@@ -7,10 +7,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "platform/kernel/Stderr.h"
-#include "platform/sdl/DisplayChoice.h"
-
 #include <xcb/xcb.h>
+
+#include "platform/sdl/DisplayChoice.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,7 +22,6 @@
 #include <thread>
 
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace jk::sdl::x11 {
