@@ -154,7 +154,8 @@ saver_end() {
 
 # saver_left DIR: what the run left, as "layout stderr": layout whole|none|torn (and
 # +temporary), stderr quiet|lost|noopen|blind|other (a line of a library, or more
-# than one line, is other, and is kept in $work/stderr-other).
+# than one line, is other, and is kept in $work/stderr-other; lost+notes is a
+# library's lines in our voice before the lost-display line).
 saver_left() {
   local dir=$1 user="$1/config/jangleshanks" layout=none said=quiet
   if [[ -e $user/flyshank.dat ]]; then
@@ -173,8 +174,13 @@ saver_left() {
     esac
   elif [[ $lines -gt 1 ]]; then
     said=other
+    # A library's notes of a start the loss cut short (in our voice), then our line.
+    if [[ $(grep -c -v '^jangleshanks: ' "$dir/stderr") -eq 0 && $(grep -c -x "$lost_line" "$dir/stderr") -eq 1 &&
+          $(tail -n 1 "$dir/stderr") == "$lost_line" ]]; then
+      said=lost+notes
+    fi
   fi
-  [[ $said == other ]] && cat "$dir/stderr" >>"$work/stderr-other"
+  [[ $said == other || $said == lost+notes ]] && cat "$dir/stderr" >>"$work/stderr-other"
   echo "$layout $said"
 }
 

@@ -2,7 +2,8 @@
 # Early-loss trial: the display server (Xvfb, or sway on Wayland) is killed (SIGTERM
 # or SIGKILL) 0 to 300 ms after the saver's start, while it probes the display, opens
 # it or maps its window: standalone and as the setup dialog (/c). Every run must end
-# within 1 s of the loss, without a crash: with 1 and at most the lost-display line,
+# within 1 s of the loss, without a crash: with 1 and at most the lost-display line
+# (after the lines, in our voice, of a library whose start the loss cut short),
 # or with 2 and the line that says no display answers (a server gone before the
 # saver met it); a layout, if any, whole.
 #
@@ -33,7 +34,7 @@ one_run() {
   verdict=bad
   if [[ $took_ms != hung ]] && (( took_ms <= 1000 )) && [[ $left == "whole "* || $left == "none "* ]]; then
     case "$code ${left#* }" in
-    "1 quiet" | "1 lost" | "2 noopen") verdict=good ;;
+    "1 quiet" | "1 lost" | "1 lost+notes" | "2 noopen") verdict=good ;;
     esac
   fi
   echo "$kind $mode $sig $verdict $code $took_ms $left $((delay / 1000))"

@@ -116,6 +116,9 @@ void startWatchdog(std::string_view commandLine, const SaverOptions& saverOption
     endings.blindCode = kExitNoDisplay;
     endings.blindLine = blindLine();
     ui::watchdog::start(std::move(endings));
+    // Counted from here already: a display that stops answering while the host opens
+    // it keeps the loop from ever being reached (the loop arms it again once it runs).
+    ui::watchdog::armBlind(kBlindLimitMs);
 }
 
 int runProgram(std::string_view commandLine, const HostOpener& openHost,
