@@ -136,11 +136,16 @@ saver_shown() {
   return 1
 }
 
-# saver_end SINCE-US: waits up to 3 s after SINCE (microseconds) for the saver's end;
-# sets took_ms (from SINCE to the end; "hung" if it outlived the 3 s) and code.
+# saver_end SINCE-US [SERVER-PID]: waits up to 3 s after SINCE (microseconds) for the
+# saver's end; sets took_ms (from SINCE to the end; "hung" if it outlived the 3 s) and
+# code. With a server given, its death counts as the moment instead where it came
+# later (a killed server may take a while to go, answering nothing meanwhile).
 saver_end() {
-  local since=$1
-  while alive "$saver_pid" && (( $(now_us) - since < 3000000 )); do sleep_us 5000; done
+  local since=$1 server=${2:-}
+  while alive "$saver_pid" && (( $(now_us) - since < 3000000 )); do
+    if [[ -n $server ]] && ! alive "$server"; then since=$(now_us); server=""; fi
+    sleep_us 5000
+  done
   if alive "$saver_pid"; then
     took_ms=hung
     kill -KILL "$saver_pid" 2>/dev/null || true

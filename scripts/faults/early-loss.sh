@@ -2,7 +2,8 @@
 # Early-loss trial: the display server (Xvfb, or sway on Wayland) is killed (SIGTERM
 # or SIGKILL) 0 to 300 ms after the saver's start, while it probes the display, opens
 # it or maps its window: standalone and as the setup dialog (/c). Every run must end
-# within 1 s of the loss, without a crash: with 1 and at most the lost-display line
+# within 1 s of the loss (the kill, or the server's death where it came later),
+# without a crash: with 1 and at most the lost-display line
 # (after the lines, in our voice, of a library whose start the loss cut short),
 # or with 2 and the line that says no display answers (a server gone before the
 # saver met it); a layout, if any, whole.
@@ -28,7 +29,7 @@ one_run() {
   while (( $(now_us) - started_us < delay )); do :; done
   since=$(now_us)
   kill "-$sig" "$server_pid" 2>/dev/null || true
-  saver_end "$since"
+  saver_end "$since" "$server_pid"
   display_down
   left=$(saver_left "$dir")
   verdict=bad
