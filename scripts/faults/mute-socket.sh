@@ -20,6 +20,8 @@ display_prepare
 # listener PATH silent|close: a socket at PATH that holds every connection it
 # accepts, or closes it at once; sets listener_pid.
 listener() {
+  # On a machine where no X server ran yet, the X sockets' folder is still to be made.
+  [[ -d ${1%/*} ]] || { mkdir -p "${1%/*}"; chmod 1777 "${1%/*}"; }
   perl -MSocket -e '
     my ($path, $serves) = @ARGV;
     unlink $path;
