@@ -30,5 +30,8 @@ cd "$build"
 # CTEST_PARALLEL_LEVEL caps the tests run at once on a shared machine.
 ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@"
 
+# The display-ending fault trials in their short form, on the build just tested.
+JK_FAULT_SAVER="$build/jangleshanks" "$top/scripts/faults/short.sh"
+
 # The fuzz targets: a clang build of their own, all four at once for 20 s each.
 "$top/scripts/fuzz.sh" -max_total_time=20

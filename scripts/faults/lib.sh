@@ -207,7 +207,7 @@ run_jobs() {
   for ((w = 0; w < workers; w++)); do : >"$work/jobs$w"; done
   for ((i = 0; i < ${#jobs[@]}; i++)); do echo "${jobs[i]}" >>"$work/jobs$((i % workers))"; done
   for ((w = 0; w < workers; w++)); do worker "$w" >"$work/results$w" 2>"$work/shell$w" & pids+=($!); done
-  for p in "${pids[@]}"; do wait "$p"; done
+  for p in "${pids[@]}"; do wait "$p" || echo "a worker ended with $?: see its lines below" >&2; done
   cat "$work"/shell* | grep -Ev '^[^ ]+: line [0-9]+: +[0-9]+ (Hangup|Interrupt|Terminated|Killed) ' >&2 || true
   cat "$work"/results* >"$work/all"
 }

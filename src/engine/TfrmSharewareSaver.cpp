@@ -297,6 +297,9 @@ void TfrmSharewareSaver::Timer1Timer() {
         countTickAndChangeScene(*scene);
         subControlSkeleton(*scene);
     }
+    // Only the primary scene keeps bricks: its layout is held ready for an ending from
+    // outside the loop.
+    scenery::subHoldBrickFile(primary());
     application().processMessages();
     m_timer1->setEnabled(true);
 }

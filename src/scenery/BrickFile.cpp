@@ -3,11 +3,13 @@
 #include "scenery/BrickFile.h"
 
 #include "scene/SaverWindow.h"
+#include "platform/kernel/FinalWrite.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/UserFolder.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <system_error>
 
 namespace jk::scenery {
@@ -19,6 +21,25 @@ constexpr int kSavedRecords = 49;
 struct SavedRecord {
     std::int16_t x = 0, y = 0, kind = 0;
 };
+
+// What the file holds: the values as written, prop records 0..48.
+using Layout = std::array<std::int32_t, 3 * kSavedRecords>;
+
+Layout layoutOf(const scene::SceneState& s) {
+    Layout layout{};
+    for (int i = 0; i < kSavedRecords; ++i) {
+        const auto at = static_cast<std::size_t>(3 * i);
+        layout[at] = s.PropX[i];
+        layout[at + 1] = s.PropY[i];
+        layout[at + 2] = s.PropKind[i];
+    }
+    return layout;
+}
+
+bool writeLayout(const Layout& layout, const std::filesystem::path& file);
+
+// The layout an outside end would write now (kernel::holdFinalWrite), if any.
+std::optional<Layout> g_held;
 
 } // namespace
 
@@ -51,6 +72,12 @@ bool readBrickFile(scene::SceneState& s, const std::filesystem::path& file) {
 }
 
 bool writeBrickFile(const scene::SceneState& s, const std::filesystem::path& file) {
+    return writeLayout(layoutOf(s), file);
+}
+
+namespace {
+
+bool writeLayout(const Layout& layout, const std::filesystem::path& file) {
     // The user's folder may not exist yet when no settings were ever written; it is
     // made as the settings make it, private to the user.
     if (file.has_parent_path()) kernel::ensureFolder(file.parent_path());
@@ -69,13 +96,11 @@ bool writeBrickFile(const scene::SceneState& s, const std::filesystem::path& fil
     // special files under the name are handled by the kernel's replacement rules.
     kernel::TBinFileStream stream(file, kernel::TBinFileStream::Mode::Create);
     if (!stream.isOpen()) return false;
-    for (int i = 0; i < kSavedRecords; ++i) {
-        stream.WriteLong(s.PropX[i]);
-        stream.WriteLong(s.PropY[i]);
-        stream.WriteLong(s.PropKind[i]);
-    }
+    for (const std::int32_t value : layout) stream.WriteLong(value);
     return stream.close();
 }
+
+} // namespace
 
 void subReadBrickFile(scene::SaverWindow& window) {
     readBrickFile(window.state(), window.brickFilePath());
@@ -83,7 +108,21 @@ void subReadBrickFile(scene::SaverWindow& window) {
 
 void subWriteBrickFile(scene::SaverWindow& window) {
     if (!window.writesBrickFile()) return;
-    writeBrickFile(window.state(), window.brickFilePath());
+    g_held.reset();
+    kernel::writeFinally([&window] { writeBrickFile(window.state(), window.brickFilePath()); });
+}
+
+void subHoldBrickFile(scene::SaverWindow& window) {
+    const scene::SceneState& s = window.state();
+    if (!s.BrickPlayMode || !s.SaveBricks || !window.writesBrickFile()) {
+        if (g_held) kernel::dropFinalWrite();
+        g_held.reset();
+        return;
+    }
+    const Layout layout = layoutOf(s);
+    if (g_held == layout) return;
+    g_held = layout;
+    kernel::holdFinalWrite([layout, file = window.brickFilePath()] { writeLayout(layout, file); });
 }
 
 } // namespace jk::scenery

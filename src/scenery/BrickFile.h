@@ -25,5 +25,9 @@ void subReadBrickFile(scene::SaverWindow& window);
 /// Writes prop records 0..48 to the window's brick layout file, where the window writes
 /// it at all; failures are silent.
 void subWriteBrickFile(scene::SaverWindow& window);
+/// Keeps the layout that subWriteBrickFile would write now ready for an end of the run
+/// from outside its loop (kernel::holdFinalWrite), while brick play and brick saving
+/// are on; nothing is held otherwise. For each tick.
+void subHoldBrickFile(scene::SaverWindow& window);
 
 } // namespace jk::scenery

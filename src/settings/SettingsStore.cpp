@@ -259,9 +259,9 @@ std::vector<std::pair<std::string, std::string>> settingsToWrite(const SetupSett
 
 void writeSetupSettings(const std::filesystem::path& file, const SetupSettings& settings)
 {
-    // One call per key, results not examined: a failed write leaves the old file whole.
-    for (const auto& [key, value] : settingsToWrite(settings))
-        kernel::writeProfileString(file, kSettingsSection, key, value);
+    // The keys in their order, as one replacement of the file; the result is not
+    // examined: a failed write leaves the old file whole.
+    kernel::writeProfileStrings(file, kSettingsSection, settingsToWrite(settings));
 }
 
 } // namespace jk::settings

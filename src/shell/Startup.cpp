@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MonitorLayout.h"
 #include "platform/ui/Signals.h"
+#include "platform/ui/Watchdog.h"
 
 #include <csignal>
 #include <cstdio>
@@ -78,6 +79,10 @@ void runSaver(ui::Application& app, const SaverOptions& options) {
     }
 }
 
+std::string blindLine() {
+    return "no window has shown " + std::to_string(kBlindLimitMs / 1000) + " s after the start; giving up";
+}
+
 /// A daemon stops a hack with SIGTERM and looks for a death by that signal; standalone,
 /// a signal ends the saver as a key does (the code it ended with).
 int signalEnding(Mode mode, const SaverOptions& options, int signal, int code) {
@@ -104,6 +109,18 @@ void dieBySignal() {
     std::_Exit(128 + g_endingSignal);  // only if the signal was blocked
 }
 
+void startWatchdog(std::string_view commandLine, const SaverOptions& saverOptions) {
+    ui::watchdog::Endings endings;
+    const bool hack = modeOf(commandLine) == Mode::Saver && saverOptions.windowId.has_value();
+    endings.signalCode = [hack](int signal) { return hack ? -signal : kExitAtOnce; };
+    endings.blindCode = kExitNoDisplay;
+    endings.blindLine = blindLine();
+    ui::watchdog::start(std::move(endings));
+    // Counted from here already: a display that stops answering while the host opens
+    // it keeps the loop from ever being reached (the loop arms it again once it runs).
+    ui::watchdog::armBlind(kBlindLimitMs);
+}
+
 int runProgram(std::string_view commandLine, const HostOpener& openHost,
                const SaverOptions& saverOptions) {
     const Mode mode = modeOf(commandLine);
@@ -124,14 +141,17 @@ int runProgram(std::string_view commandLine, const HostOpener& openHost,
     if (const int early = ui::TerminationSignals::take()) return signalEnding(mode, saverOptions, early, kExitAtOnce);
 
     ui::Host* host = openHost();
-    if (!host) return kExitNoDisplay;
+    // A signal that came while the display was being looked for ends the run as one.
+    if (!host) {
+        const int signal = ui::TerminationSignals::take();
+        return signal ? signalEnding(mode, saverOptions, signal, kExitAtOnce) : kExitNoDisplay;
+    }
 
     ui::Application app(*host);
     app.setTitle(std::string(kApplicationTitle));
     bool blind = false;
     app.watchFirstShowing(kBlindLimitMs, [&app, &blind] {
-        kernel::sayLine("no window has shown " + std::to_string(kBlindLimitMs / 1000)
-                        + " s after the start; giving up");
+        kernel::sayLine(blindLine());
         blind = true;
         app.terminate(kExitNoDisplay);
     });

@@ -57,6 +57,11 @@ int runProgram(std::string_view commandLine, const HostOpener& openHost,
 /// The single-copy lock's key: one copy per target window in hack mode, else one per user.
 std::string lockKey(Mode mode, const SaverOptions& saverOptions);
 
+/// Starts the watchdog that bounds every ending of the run from outside its loop
+/// (ui::watchdog), with the codes runProgram gives: a signal ends as runProgram ends
+/// on one, a blind run with kExitNoDisplay and its line. For the program's main only.
+void startWatchdog(std::string_view commandLine, const SaverOptions& saverOptions);
+
 /// The last termination signal again, with its default action: the process ends by it.
 /// For kEndBySignal, after everything else is shut down.
 [[noreturn]] void dieBySignal();

@@ -348,10 +348,9 @@ void TfrmSetup::cmdOKClick() {
     // rather than a file in whatever folder the dialog was started from.
     const bool haveFolder = !kernel::userFolder().empty();
     const std::filesystem::path file = haveFolder ? settings::writerSettingsPath() : "";
-    bool saved = haveFolder;
-    if (haveFolder)
-        for (const auto& [key, value] : settings::settingsToWrite(currentSettings()))
-            saved = kernel::writeProfileString(file, settings::kSettingsSection, key, value) && saved;
+    // Every key in one replacement of the file: a kill meets the old settings or the new.
+    const bool saved = haveFolder && kernel::writeProfileStrings(file, settings::kSettingsSection,
+                                                                 settings::settingsToWrite(currentSettings()));
     // The program still ends as after a good write, but not with the user believing
     // the changes were kept.
     if (!saved)

@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     // First of all, so that a signal at any moment of the start-up ends the run as a
     // later one does, never by the signal's default action.
     const jk::ui::TerminationSignals signals;
+    // Every library's line on stderr in the program's voice, before any of them speaks.
+    jk::kernel::routeLibraryLines();
     const std::string commandLine = jk::kernel::rebuildCommandLine(argc, argv);
     // Help, version and a malformed option are answered before any host is opened; the
     // configure switch's run reads only --scale.
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
         return jk::shell::kExitBadOption;
     }
 
+    // From here on no ending can wait without a bound, whatever a library call does.
+    jk::shell::startWatchdog(commandLine, options);
     std::unique_ptr<jk::sdl::SdlHost> host;
     const auto openHost = [&host]() -> jk::ui::Host* {
         try {

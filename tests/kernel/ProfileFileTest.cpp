@@ -179,6 +179,34 @@ TEST(ProfileFile, WrittenValuesReadBack)
     EXPECT_EQ(readProfileString(file, "S", "long", "", kBuffer), std::string(34, 'z'));
 }
 
+// Several keys in one replacement give the bytes that one write per key gives, in
+// every kind of file the single writes handle, a refused key left out as it would be.
+TEST(ProfileFile, SeveralKeysAtOnceMatchOneWriteEach)
+{
+    const std::vector<std::pair<std::string, std::string>> entries{
+        {"Change", "2"}, {"K=", "refused"}, {"Bounce", "A=B"}, {"change", "3"}, {"New", ""}};
+    const std::vector<std::pair<const char*, std::string>> files{
+        {"missing", ""},
+        {"other section, no final newline", "[T]\nB=2"},
+        {"CRLF and a mark", "\xEF\xBB\xBF[S]\r\nChange=1\r\n\r\n[T]\r\nX=1\r\n"},
+        {"duplicate section", "[S]\nBounce=1\n[S]\nChange=9\n"},
+    };
+    TempFolder temp;
+    const auto one = temp.path() / "one.ini", all = temp.path() / "all.ini";
+    for (const auto& [name, before] : files) {
+        std::filesystem::remove(one);
+        std::filesystem::remove(all);
+        if (!before.empty()) {
+            writeBytes(one, before);
+            writeBytes(all, before);
+        }
+        for (const auto& [key, value] : entries) writeProfileString(one, "S", key, value);
+        EXPECT_FALSE(writeProfileStrings(all, "S", entries)) << name;  // one key refused
+        EXPECT_EQ(readBytes(all), readBytes(one)) << name;
+    }
+    EXPECT_TRUE(writeProfileStrings(all, "S", std::span(entries).first(1)));
+}
+
 TEST(ProfileFile, RefusedWritesLeaveTheFileWhole)
 {
     TempFolder temp;

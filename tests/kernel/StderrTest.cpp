@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,13 @@ TEST(Stderr, PrintableEscapesEveryByteThatIsNoPrintableAscii)
     for (const Case& c : cases) EXPECT_EQ(printable(c.text), c.shown) << c.name;
 }
 
-// The line as it reaches fd 2: captured through a temporary file in its place.
-std::string captureStderr(std::string_view message)
+// What reaches fd 2 while say runs: captured through a temporary file in its place.
+std::string captureStderr(const std::function<void()>& say)
 {
     std::FILE* file = std::tmpfile();
     const int saved = ::dup(STDERR_FILENO);
     ::dup2(::fileno(file), STDERR_FILENO);
-    sayLine(message);
+    say();
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
     std::string text;
@@ -50,6 +51,11 @@ std::string captureStderr(std::string_view message)
     return text;
 }
 
+std::string captureStderr(std::string_view message)
+{
+    return captureStderr([message] { sayLine(message); });
+}
+
 TEST(Stderr, SayLineWritesOneLineUnderTheProgramsName)
 {
     EXPECT_EQ(captureStderr("lost the connection to the display"),
@@ -57,6 +63,26 @@ TEST(Stderr, SayLineWritesOneLineUnderTheProgramsName)
     // A hostile settings value: neither a second line nor a raw control character.
     EXPECT_EQ(captureStderr("'1\n\x1b]0;owned\x07' is not a valid integer value."),
               "jangleshanks: '1\\x0a\\x1b]0;owned\\x07' is not a valid integer value.\n");
+}
+
+// A library's lines through the C library's stream come out whole, one at a time, in
+// the program's voice, however they were cut into writes; none once silenced. (Each
+// test runs in a process of its own, so the stream's change stays in this one.)
+TEST(Stderr, LibraryLinesSpeakInTheProgramsVoice)
+{
+    routeLibraryLines();
+    EXPECT_EQ(captureStderr([] {
+                  std::fprintf(stderr, "Xlib: ignoring invalid extension event %d\nX connection to :%d", 161, 7);
+                  std::fprintf(stderr, " broken\n");
+                  std::fflush(stderr);
+              }),
+              "jangleshanks: Xlib: ignoring invalid extension event 161\njangleshanks: X connection to :7 broken\n");
+    silenceLibraryLines();
+    EXPECT_EQ(captureStderr([] {
+                  std::fputs("an echo of the loss\n", stderr);
+                  std::fflush(stderr);
+              }),
+              "");
 }
 
 } // namespace

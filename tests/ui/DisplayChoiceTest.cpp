@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -55,22 +58,51 @@ TEST(DisplayChoice, TheDriverAndTheReasonForEachSession) {
     }
 }
 
-// A listening socket at path, closed with the object.
+// A listening socket at path that serves each connection as a compositor would
+// (it answers the probe's round trip), or accepts and stays silent, or accepts and
+// closes at once; closed with the object.
 class Listener {
 public:
-    explicit Listener(const std::string& path) {
+    enum class Serves { Answer, Silence, Close };
+    explicit Listener(const std::string& path, Serves serves = Serves::Answer) : m_serves(serves) {
         m_fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         path.copy(address.sun_path, sizeof address.sun_path - 1);
         if (bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) listen(m_fd, 4);
+        m_thread = std::thread([this] { serve(); });
     }
-    ~Listener() { close(m_fd); }
+    ~Listener() {
+        shutdown(m_fd, SHUT_RDWR);  // ends the accept
+        m_thread.join();
+        close(m_fd);
+        for (const int fd : m_accepted) close(fd);
+    }
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
 private:
+    void serve() {
+        for (int fd; (fd = accept(m_fd, nullptr, nullptr)) >= 0;) {
+            if (m_serves == Serves::Close) {
+                close(fd);
+                continue;
+            }
+            m_accepted.push_back(fd);
+            if (m_serves == Serves::Silence) continue;
+            // wl_display.sync (object 1, request 0, 12 bytes, the callback's id), answered
+            // with that callback's done event (event 0, 12 bytes, a serial).
+            std::uint32_t request[3] = {};
+            if (read(fd, request, sizeof request) != sizeof request) continue;
+            const std::uint32_t done[3] = {request[2], 12u << 16, 1};
+            if (write(fd, done, sizeof done) != sizeof done) continue;
+        }
+    }
+
+    Serves m_serves;
     int m_fd = -1;
+    std::vector<int> m_accepted;
+    std::thread m_thread;
 };
 
 // Sets variables for one test and puts the old values back.
@@ -93,6 +125,8 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
+constexpr int kLimitMs = 300;
+
 TEST(WaylandProbe, AnswersOnlyWhereACompositorListens) {
     testing::TempFolder folder;
     const std::string runtime = folder.path().string();
@@ -101,26 +135,45 @@ TEST(WaylandProbe, AnswersOnlyWhereACompositorListens) {
     vars.set("XDG_RUNTIME_DIR", runtime.c_str());
 
     vars.set("WAYLAND_DISPLAY", "wayland-7");
-    EXPECT_FALSE(wayland::compositorAnswers()) << "no socket at all";
+    EXPECT_FALSE(wayland::compositorAnswers(kLimitMs)) << "no socket at all";
     {
         const Listener listener(runtime + "/wayland-7");
-        EXPECT_TRUE(wayland::compositorAnswers()) << "a socket in XDG_RUNTIME_DIR";
+        EXPECT_TRUE(wayland::compositorAnswers(kLimitMs)) << "a socket in XDG_RUNTIME_DIR";
         vars.set("XDG_RUNTIME_DIR", nullptr);
-        EXPECT_FALSE(wayland::compositorAnswers()) << "a relative name without XDG_RUNTIME_DIR";
+        EXPECT_FALSE(wayland::compositorAnswers(kLimitMs)) << "a relative name without XDG_RUNTIME_DIR";
         vars.set("WAYLAND_DISPLAY", (runtime + "/wayland-7").c_str());
-        EXPECT_TRUE(wayland::compositorAnswers()) << "an absolute path";
+        EXPECT_TRUE(wayland::compositorAnswers(kLimitMs)) << "an absolute path";
         vars.set("XDG_RUNTIME_DIR", runtime.c_str());
     }
     // The socket file stays behind a compositor that is gone: it no longer answers.
     vars.set("WAYLAND_DISPLAY", "wayland-7");
-    EXPECT_FALSE(wayland::compositorAnswers()) << "a socket nobody listens on";
+    EXPECT_FALSE(wayland::compositorAnswers(kLimitMs)) << "a socket nobody listens on";
     vars.set("WAYLAND_DISPLAY", nullptr);
     {
         const Listener listener(runtime + "/wayland-0");
-        EXPECT_TRUE(wayland::compositorAnswers()) << "wayland-0 when WAYLAND_DISPLAY is unset";
+        EXPECT_TRUE(wayland::compositorAnswers(kLimitMs)) << "wayland-0 when WAYLAND_DISPLAY is unset";
     }
     vars.set("WAYLAND_DISPLAY", std::string(200, 'x').c_str());
-    EXPECT_FALSE(wayland::compositorAnswers()) << "a name too long for a socket address";
+    EXPECT_FALSE(wayland::compositorAnswers(kLimitMs)) << "a name too long for a socket address";
+}
+
+// A socket that accepts and never answers, or closes at once, is no compositor: the
+// probe says so within its limit (SDL would wait on the first for ever, and crash on
+// the second).
+TEST(WaylandProbe, ASocketThatAcceptsIsNotEnough) {
+    testing::TempFolder folder;
+    const std::string runtime = folder.path().string();
+    Variables vars;
+    vars.set("WAYLAND_SOCKET", nullptr);
+    vars.set("XDG_RUNTIME_DIR", runtime.c_str());
+    vars.set("WAYLAND_DISPLAY", "wayland-5");
+    for (const auto serves : {Listener::Serves::Silence, Listener::Serves::Close}) {
+        const Listener listener(runtime + "/wayland-5", serves);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(wayland::compositorAnswers(kLimitMs));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLimitMs + 500));
+        std::filesystem::remove(runtime + "/wayland-5");
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // How the settings file is read and written. The rules aim at what the old
@@ -296,30 +297,17 @@ Profile readProfile(const fs::path& file)
     return parseOwnedProfile(std::move(content));
 }
 
-bool writeProfileString(const fs::path& file, std::string_view section, std::string_view key,
-                        std::string_view value)
+namespace {
+
+/// Sets key=value in section of the settings bytes by the writing rules above; false,
+/// the bytes untouched, when the names or the value cannot be written.
+bool setInBytes(std::string& bytes, std::string_view section, std::string_view key, std::string_view value)
 {
-    if (hasLineBreak(section) || section.find(']') != std::string_view::npos)
-        return false;
     std::string_view keyName = trim(key);
     if (keyName.empty() || hasLineBreak(key) || key.find('=') != std::string_view::npos
         || keyName.front() == '[' || keyName.front() == ';' || hasLineBreak(value))
         return false;
-
-    const fs::path path = resolveProfilePath(file);
-    if (path.empty())
-        return false;
-    // Only a settings file that could be read whole (or is absent) is rewritten:
-    // rewriting one we could not read would lose its other lines.
-    std::string old;
-    const ReadStatus status = readSettingsBytes(path, old);
-    if (status == ReadStatus::NotRegular)
-        warnOnce(path.string() + " is not a regular file: left as it is, not written");
-    if (status == ReadStatus::Unreadable)
-        warnOnce(path.string() + " cannot be read: left as it is, not rewritten");
-    if (status != ReadStatus::Read && status != ReadStatus::Missing)
-        return false;
-
+    const std::string old = std::move(bytes);
     const bool hasMark = std::string_view(old).substr(0, kByteOrderMark.size()) == kByteOrderMark;
     std::vector<Line> lines = splitLines(withoutByteOrderMark(old));
     std::string_view newline = "\n";
@@ -366,16 +354,54 @@ bool writeProfileString(const fs::path& file, std::string_view section, std::str
         insertAt(lines.size(), keyLine);
     }
 
-    std::string content = hasMark ? std::string(kByteOrderMark) : std::string();
+    bytes = hasMark ? std::string(kByteOrderMark) : std::string();
     for (const Line& line : lines) {
-        content.append(line.text);
-        content.append(line.ending);
+        bytes.append(line.text);
+        bytes.append(line.ending);
     }
+    return true;
+}
+
+} // namespace
+
+bool writeProfileString(const fs::path& file, std::string_view section, std::string_view key,
+                        std::string_view value)
+{
+    const std::pair<std::string, std::string> entry{std::string(key), std::string(value)};
+    return writeProfileStrings(file, section, std::span(&entry, 1));
+}
+
+bool writeProfileStrings(const fs::path& file, std::string_view section,
+                         std::span<const std::pair<std::string, std::string>> entries)
+{
+    if (hasLineBreak(section) || section.find(']') != std::string_view::npos)
+        return false;
+    const fs::path path = resolveProfilePath(file);
+    if (path.empty())
+        return false;
+    // Only a settings file that could be read whole (or is absent) is rewritten:
+    // rewriting one we could not read would lose its other lines.
+    std::string old;
+    const ReadStatus status = readSettingsBytes(path, old);
+    if (status == ReadStatus::NotRegular)
+        warnOnce(path.string() + " is not a regular file: left as it is, not written");
+    if (status == ReadStatus::Unreadable)
+        warnOnce(path.string() + " cannot be read: left as it is, not rewritten");
+    if (status != ReadStatus::Read && status != ReadStatus::Missing)
+        return false;
+
+    // Each key goes in as its own write would have put it, over the bytes the writes
+    // before it left; the file is then replaced once, so a kill meets the old file or
+    // the new one. A key that cannot be written is left out, as its own write would fail.
+    std::string content = old;
+    bool allSet = true;
+    for (const auto& [key, value] : entries)
+        allSet = setInBytes(content, section, key, value) && allSet;
     if (content == old)
-        return true;
+        return allSet;
     if (!ensureFolder(path.parent_path()))
         return false;
-    return writeFileAtomically(path, content);
+    return writeFileAtomically(path, content) && allSet;
 }
 
 } // namespace jk::kernel

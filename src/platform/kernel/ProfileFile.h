@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace jk::kernel {
@@ -49,6 +51,12 @@ std::string readProfileString(const std::filesystem::path& file, std::string_vie
 /// every other line stays; the file is replaced atomically. False on failure.
 bool writeProfileString(const std::filesystem::path& file, std::string_view section,
                         std::string_view key, std::string_view value);
+/// Sets each key=value in turn in section, in the order given, as that many calls of
+/// writeProfileString would leave the file, but replaces it once: a kill leaves the old
+/// file or the new one. A key refused by the rules is left out; false when any was, or
+/// the write failed.
+bool writeProfileStrings(const std::filesystem::path& file, std::string_view section,
+                         std::span<const std::pair<std::string, std::string>> entries);
 
 /// The settings file: userFolder()/"Control.ini" (any case of the name is this file).
 std::filesystem::path settingsFile();

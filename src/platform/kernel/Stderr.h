@@ -18,4 +18,14 @@ std::string printable(std::string_view text);
 /// message made printable.
 void sayLine(std::string_view message);
 
+/// From now on, what the libraries the program uses print to stderr through the C
+/// library's stream (Xlib's and the Wayland client's notes, SDL's log) comes out a
+/// line at a time through sayLine, in the program's voice. Writes of the program's
+/// own to the descriptor are untouched. For the program's start, before any library
+/// opens a connection.
+void routeLibraryLines();
+/// From now on the libraries' lines are dropped: once the display is lost and said so,
+/// what they still print only repeats the loss.
+void silenceLibraryLines();
+
 } // namespace jk::kernel

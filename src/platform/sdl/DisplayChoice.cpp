@@ -3,6 +3,9 @@
 #include "platform/sdl/WaylandSession.h"
 #include "platform/sdl/X11Session.h"
 
+#include "platform/kernel/Stderr.h"
+
+#include <atomic>
 #include <cstdlib>
 
 namespace jk::sdl {
@@ -50,9 +53,16 @@ DisplayProbe probeSession(bool allowOffscreen) {
     probe.allowOffscreen = allowOffscreen;
     // A test harness's offscreen run asks nothing of any server.
     if (allowOffscreen && isOffscreen(probe.requested)) return probe;
-    probe.xAnswers = !probe.display.empty() && x11::serverAnswersAtDisplay();
-    if (!probe.xAnswers) probe.waylandAnswers = wayland::compositorAnswers();
+    probe.xAnswers = !probe.display.empty() && x11::serverAnswersAtDisplay(kProbeLimitMs);
+    if (!probe.xAnswers) probe.waylandAnswers = wayland::compositorAnswers(kProbeLimitMs);
     return probe;
+}
+
+void sayDisplayLost() {
+    static std::atomic<bool> said{false};
+    if (said.exchange(true)) return;
+    kernel::sayLine("lost the connection to the display");
+    kernel::silenceLibraryLines();
 }
 
 } // namespace jk::sdl

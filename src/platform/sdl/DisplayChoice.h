@@ -29,7 +29,14 @@ struct DisplayChoice {
 /// The driver for that session: a pure rule, so every case is a row of a test.
 DisplayChoice chooseDisplay(const DisplayProbe& probe);
 
-/// Probes the process's session: the variables, and whether each server answers.
+/// How long a server has to answer the probe: a live one answers within milliseconds.
+inline constexpr int kProbeLimitMs = 1000;
+
+/// Probes the process's session: the variables, and whether each server answers
+/// within kProbeLimitMs (the answering one's probe connection is kept for the run).
 DisplayProbe probeSession(bool allowOffscreen);
+
+/// Says the one line of a lost display, at most once in a run, from any thread.
+void sayDisplayLost();
 
 } // namespace jk::sdl

@@ -10,6 +10,7 @@
 #include "platform/sdl/X11Session.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MonitorLayout.h"
+#include "platform/ui/Watchdog.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -245,7 +246,9 @@ struct SdlHost::Impl {
     bool lostReported = false;
 
     /// After the display went away no SDL call touches it again: the process ends soon.
-    bool lost() const { return waylandLost || x11::connectionLost(); }
+    /// The probe's kept connection tells a server's end before SDL meets it inside a
+    /// call that would wait for it without end.
+    bool lost() const { return waylandLost || (onX11 ? x11::displayGone() : wayland::displayGone()); }
     SDL_Window* window(ui::WindowId id) const {
         return id && !lost() ? SDL_GetWindowFromID(id) : nullptr;
     }
@@ -333,9 +336,18 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Our handlers before any connection opens, the probe's own included: then no
+    // library speaks for us, and none ends the process its own way. (SDL chains its own
+    // X error handler to the one it finds, and puts that one back when it closes.)
+    x11::installHandlers();
+    wayland::installLogHandler();
     // With nothing to connect to, say so before SDL's probing prints its own complaints.
     const DisplayChoice choice = chooseDisplay(probeSession(options.allowOffscreen));
     if (choice.driver.empty()) throw NoDisplay(choice.reason);
+    // From here a display that dies or stops while SDL waits on it ends the run all the same.
+    if (choice.driver == "x11" || choice.driver == "wayland")
+        ui::watchdog::watchDisplay(choice.driver == "x11" ? &x11::displayGone : &wayland::displayGone,
+                                   &sayDisplayLost);
     // Overriding, so that the user's own SDL_VIDEODRIVER cannot take SDL elsewhere.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.driver.c_str(), SDL_HINT_OVERRIDE);
     m_impl->onX11 = choice.driver == "x11";
@@ -345,9 +357,6 @@ SdlHost::SdlHost(const SdlOptions& options) : m_impl(std::make_unique<Impl>()) {
         // default would route it through a software OpenGL. SDL's Wayland driver has no
         // surface in plain memory and always shows one through a renderer.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        // Before SDL opens the display: SDL chains its own error handler to the one it
-        // finds, and puts that one back when it closes the display.
-        x11::installHandlers();
     }
     // SDL 2.26 reads the app id and the window class from the environment only.
     if (!options.appId.empty()) setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 1);
@@ -590,6 +599,7 @@ std::optional<HostEvent> SdlHost::pollDisplay() {
     if (m_impl->lost()) {
         if (m_impl->lostReported) return std::nullopt;
         m_impl->lostReported = true;
+        sayDisplayLost();
         return HostEvent::of(HostEvent::Type::DisplayLost);
     }
     if (m_impl->onX11) m_impl->grab.keep(m_impl->grabWindow());
@@ -985,7 +995,7 @@ std::optional<HostEvent> SdlHost::Impl::displayEvent(const SDL_Event& e) {
         // only from a broken Wayland connection.
         if (!onX11 && !waylandLost) {
             waylandLost = true;
-            kernel::sayLine("lost the connection to the display");
+            sayDisplayLost();
         }
         break;
     case SDL_DISPLAYEVENT:

@@ -5,7 +5,13 @@
 
 #include <wayland-client.h>
 
+#include "platform/kernel/Stderr.h"
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +20,8 @@
 #include <set>
 #include <string>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -21,7 +29,84 @@
 
 namespace jk::sdl::wayland {
 
-bool compositorAnswers() {
+namespace {
+
+// The probe's connection, kept open for the run; -1 without one.
+volatile int g_keptFd = -1;
+wl_display* g_kept = nullptr;
+std::atomic<bool> g_probing{false};
+
+extern "C" void onLog(const char* format, va_list arguments) {
+    if (g_probing || displayGone()) return;
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    std::string text = line;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    kernel::sayLine(text);
+}
+
+void onSyncDone(void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }
+const wl_callback_listener kSyncListener{onSyncDone};
+
+int msLeft(std::chrono::steady_clock::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+}
+
+// Connects to the socket with a time limit (a compositor too busy to accept fills
+// its queue); -1 when it does not accept.
+int connectWithin(const sockaddr_un& address, std::chrono::steady_clock::time_point until) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        pollfd writable{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        if ((errno != EAGAIN && errno != EINPROGRESS) || poll(&writable, 1, msLeft(until)) != 1 ||
+            getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            close(fd);
+            return -1;
+        }
+    }
+    // The client library expects a blocking socket, and every wait below is a poll.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// A round trip on a new connection with a time limit: the compositor answers a sync.
+bool roundTripWithin(wl_display* display, std::chrono::steady_clock::time_point until) {
+    bool done = false;
+    wl_callback* sync = wl_display_sync(display);
+    if (!sync) return false;
+    wl_callback_add_listener(sync, &kSyncListener, &done);
+    const int fd = wl_display_get_fd(display);
+    while (!done) {
+        while (wl_display_prepare_read(display) != 0)
+            if (wl_display_dispatch_pending(display) < 0) break;
+        if (done) {
+            wl_display_cancel_read(display);
+            break;
+        }
+        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(display);
+            break;
+        }
+        pollfd readable{fd, POLLIN, 0};
+        if (poll(&readable, 1, msLeft(until)) != 1 || !(readable.revents & POLLIN)) {
+            wl_display_cancel_read(display);
+            break;
+        }
+        if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) break;
+    }
+    wl_callback_destroy(sync);
+    return done;
+}
+
+} // namespace
+
+void installLogHandler() { wl_log_set_handler_client(onLog); }
+
+bool compositorAnswers(int timeoutMs) {
     // A socket handed over by the compositor that started us: the client library takes
     // it as it is, and probing would use it up.
     if (const char* handed = std::getenv("WAYLAND_SOCKET"); handed && *handed) return true;
@@ -36,11 +121,35 @@ bool compositorAnswers() {
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) return false;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const int fd = connectWithin(address, until);
     if (fd < 0) return false;
-    const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return answered;
+    g_probing = true;
+    wl_display* display = wl_display_connect_to_fd(fd);  // the display owns the socket now
+    if (!display) {  // the library closed the socket
+        g_probing = false;
+        return false;
+    }
+    const bool answered = roundTripWithin(display, until);
+    g_probing = false;
+    if (!answered) {
+        wl_display_disconnect(display);
+        return false;
+    }
+    // Never read again, and closed by the process's end (or by a probe made again).
+    g_keptFd = fd;
+    if (g_kept) wl_display_disconnect(g_kept);
+    g_kept = display;
+    return true;
+}
+
+bool displayGone() {
+    const int fd = g_keptFd;
+    if (fd < 0) return false;
+    // Only the compositor's closing of the kept connection shows; what it may still
+    // have sent stays unread.
+    pollfd kept{fd, POLLRDHUP, 0};
+    return poll(&kept, 1, 0) > 0 && (kept.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
 }
 
 namespace {

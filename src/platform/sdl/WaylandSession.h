@@ -98,8 +98,18 @@ private:
 /// this removes the names of those this process maps, and no other files.
 void removeSharedMemoryNames();
 
-/// Whether a compositor accepts a connection at WAYLAND_SOCKET, or at WAYLAND_DISPLAY
-/// (wayland-0 when unset) in XDG_RUNTIME_DIR. The probe's connection is closed again.
-bool compositorAnswers();
+/// Whether a compositor answers at WAYLAND_DISPLAY (wayland-0 when unset) in
+/// XDG_RUNTIME_DIR: it accepts a connection and replies to a round trip within
+/// timeoutMs (a stopped compositor, or a socket that accepts and says nothing or closes
+/// at once, does not). A socket handed over in WAYLAND_SOCKET counts as answering
+/// unprobed. The probe's connection is kept for the run; its end shows in displayGone.
+bool compositorAnswers(int timeoutMs);
+/// True once the compositor closed the kept probe connection. Safe in a signal handler
+/// and from any thread; never waits.
+bool displayGone();
+/// The client library's notes go through the program's voice, and none while a probe
+/// runs or once the display is gone (they would only repeat the loss). Before any
+/// connection opens.
+void installLogHandler();
 
 } // namespace jk::sdl::wayland

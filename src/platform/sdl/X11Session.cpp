@@ -7,12 +7,20 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <xcb/xcb.h>
+
 #include "platform/kernel/Stderr.h"
+#include "platform/sdl/DisplayChoice.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <poll.h>
 #include <unistd.h>
@@ -35,8 +43,9 @@ Display* displayOf(SDL_Window* window, ::Window* xwindow = nullptr) {
     return info.info.x11.display;
 }
 
-// A plain call, not a signal handler: Xlib calls it on the thread whose request broke.
-void sayLost() { kernel::sayLine("lost the connection to the display"); }
+// The probe's connection, kept open for the run; -1 without one.
+volatile int g_keptFd = -1;
+xcb_connection_t* g_kept = nullptr;
 
 extern "C" int onError(Display*, XErrorEvent* error) {
     // A request on a window that is gone says the window's owner destroyed it. Any
@@ -47,7 +56,8 @@ extern "C" int onError(Display*, XErrorEvent* error) {
 }
 
 extern "C" int onConnectionError(Display* display) {
-    if (!g_lost) sayLost();
+    // A plain call, not a signal handler: Xlib calls it on the thread whose request broke.
+    sayDisplayLost();
     g_lost = 1;
     if (display == g_watched) return 0;  // onConnectionGone below lets Xlib's caller return
     _exit(1);
@@ -61,11 +71,44 @@ extern "C" void onConnectionGone(Display*, void*) {
 
 } // namespace
 
-bool serverAnswersAtDisplay() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    XCloseDisplay(display);
+bool serverAnswersAtDisplay(int timeoutMs) {
+    // xcb_connect waits for the server's answer without a limit: it runs on a thread of
+    // its own, which is left to itself if the answer does not come in time.
+    struct Probe {
+        std::mutex lock;
+        std::condition_variable answered;
+        bool done = false;
+        xcb_connection_t* connection = nullptr;
+    };
+    const auto probe = std::make_shared<Probe>();
+    std::thread([probe] {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        const std::lock_guard guard(probe->lock);
+        probe->connection = connection;
+        probe->done = true;
+        probe->answered.notify_all();
+    }).detach();
+    std::unique_lock guard(probe->lock);
+    if (!probe->answered.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return probe->done; }))
+        return false;
+    if (xcb_connection_has_error(probe->connection)) {
+        xcb_disconnect(probe->connection);
+        return false;
+    }
+    // Never read again, and closed by the process's end (or by a probe made again).
+    g_keptFd = xcb_get_file_descriptor(probe->connection);
+    if (g_kept) xcb_disconnect(g_kept);
+    g_kept = probe->connection;
     return true;
+}
+
+bool displayGone() {
+    if (g_lost) return true;
+    const int fd = g_keptFd;
+    if (fd < 0) return false;
+    // The server sends nothing on the kept connection: only its closing shows.
+    pollfd kept{fd, POLLIN | POLLRDHUP, 0};
+    return poll(&kept, 1, 0) > 0 && (kept.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
 }
 
 void installHandlers() {

@@ -16,11 +16,18 @@ struct SDL_SysWMmsg;
 
 namespace jk::sdl::x11 {
 
-/// Whether an X server accepts a connection at DISPLAY; the probe's connection is closed again.
-bool serverAnswersAtDisplay();
+/// Whether an X server at DISPLAY answers a connection within timeoutMs (a server
+/// that is stopped, or a socket that accepts and says nothing, does not). The probe's
+/// connection is kept for the run: the server then never sees its last client leave
+/// (a server started without -noreset would reset just as SDL connects), and its end
+/// shows on it (displayGone).
+bool serverAnswersAtDisplay(int timeoutMs);
+/// True once the connection to the display broke, or the kept probe connection was
+/// closed by the server. Safe in a signal handler and from any thread; never waits.
+bool displayGone();
 
-/// Installs the process's X error and connection handlers, before SDL opens the display,
-/// and ignores SIGPIPE. A broken connection is said in one line on stderr.
+/// Installs the process's X error and connection handlers, before any connection
+/// opens, and ignores SIGPIPE. A broken connection is said in one line on stderr.
 void installHandlers();
 /// Lets the connection of this window's display break without Xlib ending the process.
 /// Until a window is watched, a broken connection ends the process at once with

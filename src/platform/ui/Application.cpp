@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Signals.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/Watchdog.h"
 
 #include <algorithm>
 
@@ -43,6 +44,7 @@ void Application::adopt(std::unique_ptr<Form> form) {
 }
 
 void Application::destroyAll() {
+    if (!m_ending) watchdog::endingBegan(m_exitCode);
     m_ending = true;
     m_modal.clear();
     for (auto it = m_forms.rbegin(); it != m_forms.rend(); ++it) (*it)->runDestroy();
@@ -133,16 +135,19 @@ void Application::processMessages() {
 void Application::watchFirstShowing(std::uint64_t withinMs, std::function<void()> onBlind) {
     m_onBlind = std::move(onBlind);
     m_blindDeadline = m_host.nowMs() + std::max<std::uint64_t>(withinMs, 1);
+    watchdog::armBlind(std::max<std::uint64_t>(withinMs, 1));
 }
 
 void Application::checkShowing() {
     if (m_blindDeadline == 0) return;
     if (m_host.windowShown()) {
         m_blindDeadline = 0;
+        watchdog::disarmBlind();
         return;
     }
     if (m_host.nowMs() < m_blindDeadline) return;
     m_blindDeadline = 0;
+    watchdog::disarmBlind();
     if (m_onBlind) m_onBlind();
 }
 

@@ -1,13 +1,21 @@
 #include "platform/ui/Signals.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace jk::ui {
 namespace {
 
 volatile std::sig_atomic_t g_arrived = 0;
+volatile std::sig_atomic_t g_last = 0;
+std::atomic<unsigned> g_arrivals{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);  // safe in a handler
 
-extern "C" void onSignal(int signal) { g_arrived = signal; }
+extern "C" void onSignal(int signal) {
+    g_arrived = signal;
+    g_last = signal;
+    g_arrivals.fetch_add(1);
+}
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction g_previous[3];
@@ -30,5 +38,9 @@ int TerminationSignals::take() {
     if (signal != 0) g_arrived = 0;
     return signal;
 }
+
+unsigned TerminationSignals::arrivals() { return g_arrivals.load(); }
+
+int TerminationSignals::lastArrived() { return g_last; }
 
 } // namespace jk::ui

@@ -15,6 +15,10 @@ public:
 
     /// The signal that arrived since the last call (the last of several), once; 0 when none.
     static int take();
+    /// How many termination signals arrived so far in the run, and the last of them:
+    /// read by the watchdog, whatever the loop has taken.
+    static unsigned arrivals();
+    static int lastArrived();
 };
 
 } // namespace jk::ui

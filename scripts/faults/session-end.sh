@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Session-end trial: at a logout the display server dies in the same moment as the
+# session's processes get SIGTERM or SIGHUP. The server (Xvfb, or sway on Wayland)
+# gets SIGTERM, SIGHUP or SIGKILL in one command with SIGTERM or SIGHUP to the saver,
+# at a random moment 0 to 3 s after the saver's handlers are in place (the moments
+# before are early-signal.sh's), standalone and (on X) in hack mode, with brick play
+# and brick saving on. Every run must end within 1 s of the signals, with the code
+# of a signal's end or of a lost display (1 standalone; in hack mode 1, or a death by
+# the saver's signal), a layout whole or absent, and at most the one lost-display
+# line; a server gone before the saver met it may end the run with 2 and the line
+# that says no display answers (or with 1 if the signal came while it looked).
+#
+#   scripts/faults/session-end.sh [RUNS [WORKERS [KINDS]]]
+#       RUNS runs for each combination (default 20; the issue's long form is 500),
+#       spread over WORKERS workers (default 4); KINDS "x11 wayland" (default) or one.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/display-lib.sh"
+runs=${1:-20}
+workers=${2:-4}
+kinds=${3:-x11 wayland}
+display_prepare
+
+# one_run DIR KIND MODE SERVER-SIGNAL SAVER-SIGNAL: prints "KIND MODE SERVER SAVER
+# verdict code took layout stderr".
+one_run() {
+  local dir=$1 kind=$2 mode=$3 ssig=$4 vsig=$5 args=() target_pid="" target="" since verdict
+  if ! display_up "$kind" "$dir" -noreset; then echo "$kind $mode $ssig $vsig noserver"; display_down; return; fi
+  if [[ $mode == hack ]]; then
+    DISPLAY=$server xmessage -geometry 320x200+0+0 -name jk-target target >/dev/null 2>&1 &
+    target_pid=$!
+    for _ in $(seq 100); do
+      target=$(DISPLAY=$server xwininfo -name jk-target 2>/dev/null | awk '/Window id:/ {print $4}') || true
+      [[ -n $target ]] && break
+      sleep 0.05
+    done
+    args=(--window-id "$target")
+  fi
+  saver_go "$dir" "${args[@]}"
+  saver_caught
+  sleep_us $(( (RANDOM * 32768 + RANDOM) % 3000001 ))
+  since=$(now_us)
+  kill "-$ssig" "$server_pid" 2>/dev/null || true; kill "-$vsig" "$saver_pid" 2>/dev/null || true
+  saver_end "$since"
+  display_down
+  [[ -n $target_pid ]] && { kill -KILL "$target_pid" 2>/dev/null || true; wait "$target_pid" 2>/dev/null || true; }
+  local left
+  left=$(saver_left "$dir")
+  declare -A number=([TERM]=15 [HUP]=1)
+  verdict=bad
+  if [[ $took_ms != hung ]] && (( took_ms <= 1000 )) && [[ $left == "whole "* || $left == "none "* ]]; then
+    case "$code ${left#* }" in
+    "1 quiet" | "1 lost" | "1 noopen" | "2 noopen") verdict=good ;;
+    "$((128 + number[$vsig])) "*) [[ $mode == hack && ${left#* } != other ]] && verdict=good ;;
+    esac
+  fi
+  echo "$kind $mode $ssig $vsig $verdict $code $took_ms $left"
+}
+
+worker() {
+  local n=$1 dir="$work/worker$1" job
+  trap - EXIT
+  display_worker_range "$n"
+  display_sandbox "$dir"
+  while read -r job; do one_run "$dir" $job; done <"$work/jobs$n"
+}
+
+jobs=()
+for ((i = 0; i < runs; i++)); do
+  for kind in $kinds; do
+    for ssig in TERM HUP KILL; do
+      for vsig in TERM HUP; do
+        jobs+=("$kind standalone $ssig $vsig")
+        [[ $kind == x11 ]] && jobs+=("$kind hack $ssig $vsig")
+      done
+    done
+  done
+done
+started=$(date +%s)
+run_jobs
+echo "session-end trial: ${#jobs[@]} runs in $(($(date +%s) - started)) s ($workers workers), both signals 0..3 s after the start"
+for kind in $kinds; do
+  for mode in standalone hack; do
+    [[ $kind == wayland && $mode == hack ]] && continue
+    all=$(grep -c "^$kind $mode " "$work/all" || true)
+    good=$(grep -c "^$kind $mode [A-Z]* [A-Z]* good " "$work/all" || true)
+    check "$kind $mode: every run ended within 1 s with its code, a whole layout and our one line ($good of $all)" \
+      test "$good" -eq "$all" -a "$all" -gt 0
+  done
+done
+late=$(awk '$7 != "hung" && $7 > m { m = $7 } END { print m + 0 }' "$work/all")
+echo "  the slowest end: ${late} ms after the signals; hung: $(grep -c ' hung ' "$work/all" || true)"
+display_report "kind, mode, server's signal, saver's signal, verdict, code, ms, layout, stderr"
+if [[ $failures -ne 0 ]]; then echo "FAILED" >&2; exit 1; fi
+echo "passed"

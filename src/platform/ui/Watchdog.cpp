@@ -1,0 +1,140 @@
+#include "platform/ui/Watchdog.h"
+
+#include "platform/kernel/FinalWrite.h"
+#include "platform/kernel/Stderr.h"
+#include "platform/ui/Signals.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <unistd.h>
+
+namespace jk::ui::watchdog {
+namespace {
+
+constexpr std::uint64_t kPollMs = 20;
+// The loop gives up on a blind run at its own deadline; this much later, it is not
+// coming.
+constexpr std::uint64_t kBlindGraceMs = 500;
+
+std::uint64_t nowMs() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Plain atomics: written by the loop (or a handler), read by the thread. Never
+// destroyed, as the thread may outlive main.
+std::atomic<bool> g_started{false};
+std::atomic<std::uint64_t> g_blindAt{0};     // 0: not armed
+std::atomic<bool> g_endingBegan{false};
+std::atomic<int> g_endingCode{0};
+std::atomic<bool (*)()> g_gone{nullptr};
+std::atomic<void (*)()> g_sayLost{nullptr};
+std::atomic<bool> g_crashHeld{false};
+Endings* g_endings = nullptr;
+struct sigaction g_previousSegv, g_previousBus;
+
+[[noreturn]] void endNow(int code) {
+    kernel::runHeldWrite();
+    if (code < 0) {
+        const int signal = -code;
+        std::signal(signal, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, signal);
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        std::raise(signal);
+        _exit(128 + signal);
+    }
+    _exit(code);
+}
+
+void watch() {
+    // Every signal of the run counts, also one that came before the thread ran.
+    unsigned seenSignals = 0;
+    bool lostSeen = false;
+    std::uint64_t due = 0;
+    int dueCode = 0;
+    const auto note = [&](std::uint64_t at, int code) {
+        if (due == 0 || at < due) {
+            due = at;
+            dueCode = code;
+        }
+    };
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        const std::uint64_t now = nowMs();
+        // A signal first: the loop that takes it begins its ending at once, and a
+        // death by signal must not turn into that ending's plain code.
+        if (const unsigned n = TerminationSignals::arrivals(); n != seenSignals) {
+            seenSignals = n;
+            note(now + kGraceMs, g_endings->signalCode(TerminationSignals::lastArrived()));
+        }
+        if (bool (*gone)() = g_gone.load(); gone && !lostSeen && gone()) {
+            lostSeen = true;
+            note(now + kGraceMs, g_endings->lostCode);
+        }
+        if (g_endingBegan.load()) {
+            g_endingBegan = false;
+            note(now + kEndingGraceMs, g_endingCode.load());
+        }
+        if (const std::uint64_t blindAt = g_blindAt.load(); blindAt != 0 && now >= blindAt + kBlindGraceMs
+                                                            && (due == 0 || now < due)) {
+            kernel::sayLine(g_endings->blindLine);
+            endNow(g_endings->blindCode);
+        }
+        if (due != 0 && now >= due) {
+            if (lostSeen && dueCode == g_endings->lostCode)
+                if (void (*say)() = g_sayLost.load()) say();
+            endNow(dueCode);
+        }
+    }
+}
+
+// A crash inside a library that went on with a connection already gone: the thread
+// waits here for the watchdog's end. Any other crash is the previous handler's.
+extern "C" void onCrash(int signal) {
+    bool (*gone)() = g_gone.load();
+    if (gone && gone()) {
+        g_crashHeld = true;
+        for (;;) pause();
+    }
+    sigaction(signal, signal == SIGSEGV ? &g_previousSegv : &g_previousBus, nullptr);
+}
+
+} // namespace
+
+void start(Endings endings) {
+    if (g_started.exchange(true)) return;
+    g_endings = new Endings(std::move(endings));
+    std::thread(watch).detach();
+}
+
+void watchDisplay(bool (*gone)(), void (*sayLost)()) {
+    if (!g_started.load()) return;
+    g_sayLost = sayLost;
+    if (g_gone.exchange(gone) == nullptr) {
+        struct sigaction action{};
+        action.sa_handler = onCrash;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGSEGV, &action, &g_previousSegv);
+        sigaction(SIGBUS, &action, &g_previousBus);
+    }
+}
+
+void armBlind(std::uint64_t withinMs) {
+    if (g_started.load()) g_blindAt = nowMs() + withinMs;
+}
+
+void disarmBlind() { g_blindAt = 0; }
+
+void endingBegan(int code) {
+    if (!g_started.load()) return;
+    g_endingCode = code;
+    g_endingBegan = true;
+}
+
+} // namespace jk::ui::watchdog
