@@ -46,6 +46,10 @@ known_faults() {
   esac
 }
 
+for command in Xvfb xwininfo xprop metacity openbox xfwm4 dbus-run-session setsid timeout; do
+  command -v "$command" >/dev/null ||
+    { echo "jangleshanks desktops: $command is missing (scripts/setup.sh --tests installs it)" >&2; exit 1; }
+done
 for binary in saver_e2e_test setup_e2e_test; do
   [[ -x "$build/tests/e2e/$binary" ]] || { echo "jangleshanks desktops: $build/tests/e2e/$binary is not built" >&2; exit 1; }
 done
@@ -67,9 +71,9 @@ trap cleanup EXIT
 answers() { DISPLAY=$1 xwininfo -root >/dev/null 2>&1; }
 managed() { DISPLAY=$1 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-# Starts an Xvfb on a free number, as server_display and server_pid. The servers are started one at a
-# time, so that two never take the same number; a server that ends at once lost the number
-# to someone else, and the next one is tried.
+# Starts an Xvfb on a free number, as server_display and server_pid. The servers start
+# one at a time, so that two never take the same number; a server that ends at once lost
+# the number to someone else, and the next one is tried.
 start_server() {
   local folder=$1 noreset=$2 display pid
   for _ in 1 2 3 4 5; do
@@ -119,7 +123,8 @@ run_tests() {
   for run in "${runs[@]}"; do
     read -r binary filter <<<"$run"
     [[ -n "$skip" ]] && filter="$filter-$skip"
-    JK_TEST_DISPLAY=$display "$build/tests/e2e/$binary" --gtest_filter="$filter" \
+    # Each wait in the tests has its own limit; this one bounds a hang they missed.
+    JK_TEST_DISPLAY=$display timeout -k 10 300 "$build/tests/e2e/$binary" --gtest_filter="$filter" \
       --gtest_color=no >"$folder/$binary.log" 2>&1 || code=1
   done
   return $code
@@ -128,6 +133,8 @@ run_tests() {
 started=$(date +%s)
 rm -rf "$build/desktops"
 declare -A display_of=()
+declare -A about=([metacity]="under metacity" [openbox]="under openbox" [xfwm4]="under xfwm4"
+                  [reset]="no window manager, a server without -noreset")
 for name in "${desktops[@]}"; do
   folder="$build/desktops/$name"
   mkdir -p "$folder"
@@ -165,14 +172,25 @@ for name in "${desktops[@]}"; do
   for count in $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p' "$folder"/*_test.log); do
     passed=$((passed + count))
   done
-  echo "[$name] ${display_of[$name]}: $result, $passed tests passed (logs in $folder)"
+  left=""
+  if [[ -z "$all" ]]; then
+    skip=$(known_faults "$name")
+    IFS=: read -r -a names <<<"$skip"
+    [[ ${#names[@]} -gt 0 ]] && left=", ${#names[@]} left out as known faults"
+  fi
+  echo "[$name] $result ${about[$name]} on ${display_of[$name]}: $passed tests passed$left (logs in $folder)"
   if [[ $result == FAILED ]]; then
-    # The failing tests' own lines, under the desktop's name.
+    # The failing tests' own lines under the desktop's name, or the end of a test program
+    # that did not finish (a crash, or the time limit).
     for log in "$folder"/*_test.log; do
-      awk '/^\[ RUN      \]/ { block = "" } { block = block $0 "\n" }
-           /^\[  FAILED  \] .*\(/ { printf "%s", block; block = "" }
-           /^\[  FAILED  \] [0-9]+ tests?, listed below/ { listing = 1 }
-           listing' "$log" | sed "s/^/[$name] /"
+      if grep -q '^\[==========\] .* ran\.' "$log"; then
+        awk '/^\[ RUN      \]/ { block = "" } { block = block $0 "\n" }
+             /^\[  FAILED  \] .*\(/ { printf "%s", block; block = "" }
+             /^\[  FAILED  \] [0-9]+ tests?, listed below/ { listing = 1 }
+             listing' "$log"
+      else
+        tail -n 40 "$log"
+      fi | sed "s/^/[$name] /"
     done
   fi
 done

@@ -32,3 +32,7 @@ ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@"
 
 # The fuzz targets: a clang build of their own, all four at once for 20 s each.
 "$top/scripts/fuzz.sh" -max_total_time=20
+
+# The e2e tests once more under metacity, openbox and xfwm4 and on a server that resets
+# when its last client leaves, each on an Xvfb of its own, all at once.
+"$top/scripts/e2e-desktops.sh" "$build"

@@ -77,6 +77,11 @@ std::string caption(Display* d, Window w) {
 
 TestWindows::TestWindows(const std::string& display, bool overrideRedirect)
     : m_display(XOpenDisplay(display.c_str())), m_overrideRedirect(overrideRedirect) {
+    // A server that resets when its last client leaves turns clients away meanwhile.
+    for (int i = 0; i < 40 && !m_display; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        m_display = XOpenDisplay(display.c_str());
+    }
     XSetErrorHandler(ignoreErrors);
 }
 

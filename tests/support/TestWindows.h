@@ -38,8 +38,9 @@ struct WindowInfo {
 
 class TestWindows {
 public:
-    /// overrideRedirect: the windows create() makes are, as a daemon's covering window
-    /// is, so that a window manager neither frames nor moves them.
+    /// Connects, asking again for up to a second. overrideRedirect: the windows create()
+    /// makes are, as a daemon's covering window is, so that a window manager neither
+    /// frames nor moves them.
     explicit TestWindows(const std::string& display, bool overrideRedirect = false);
     ~TestWindows();
     TestWindows(const TestWindows&) = delete;
