@@ -164,6 +164,9 @@ for name in "${desktops[@]}"; do
   job_of[$name]=$!
 done
 failed=0
+all_passed=0
+all_failed=0
+all_left=0
 for name in "${desktops[@]}"; do
   folder="$build/desktops/$name"
   result=passed
@@ -172,12 +175,21 @@ for name in "${desktops[@]}"; do
   for count in $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\./\1/p' "$folder"/*_test.log); do
     passed=$((passed + count))
   done
+  failures=0
+  for count in $(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:/\1/p' "$folder"/*_test.log); do
+    failures=$((failures + count))
+  done
+  # A test program that did not finish counts as one failure.
+  [[ $result == FAILED && $failures -eq 0 ]] && failures=1
   left=""
   if [[ -z "$all" ]]; then
     skip=$(known_faults "$name")
     IFS=: read -r -a names <<<"$skip"
+    all_left=$((all_left + ${#names[@]}))
     [[ ${#names[@]} -gt 0 ]] && left=", ${#names[@]} left out as known faults"
   fi
+  all_passed=$((all_passed + passed))
+  all_failed=$((all_failed + failures))
   echo "[$name] $result ${about[$name]} on ${display_of[$name]}: $passed tests passed$left (logs in $folder)"
   if [[ $result == FAILED ]]; then
     # The failing tests' own lines under the desktop's name, or the end of a test program
@@ -194,5 +206,6 @@ for name in "${desktops[@]}"; do
     done
   fi
 done
-echo "desktops: ${#desktops[@]} run in $(( $(date +%s) - started )) s"
+echo "${#desktops[@]} desktops in $(( $(date +%s) - started )) s"
+echo "desktops: $all_passed passed, $all_failed failed, $all_left skipped"
 exit $failed
