@@ -35,3 +35,7 @@ JK_FAULT_SAVER="$build/jangleshanks" "$top/scripts/faults/short.sh"
 
 # The fuzz targets: a clang build of their own, all four at once for 20 s each.
 "$top/scripts/fuzz.sh" -max_total_time=20
+
+# The e2e tests once more under metacity, openbox and xfwm4 and on a server that resets
+# when its last client leaves, each on an Xvfb of its own, all at once.
+"$top/scripts/e2e-desktops.sh" "$build"

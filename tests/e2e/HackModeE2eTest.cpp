@@ -79,7 +79,7 @@ protected:
     void SetUp() override {
         display = testDisplay();
         if (display.empty()) GTEST_SKIP() << "JK_TEST_DISPLAY is not set";
-        windows.emplace(display);
+        windows.emplace(display, /*overrideRedirect=*/true);  // a window manager leaves them be
         screen.emplace(display);
         ASSERT_TRUE(windows->open() && screen->open());
         onDisplay(display, "xdotool mousemove 10 10");
@@ -286,11 +286,11 @@ TEST_F(HackModeE2e, AWindowThatIsNotThereIsSaidInOneLine) {
 }
 
 TEST_F(HackModeE2e, TheStandaloneSaverCoversTheScreenUnderTheProgramsTitleAndIcon) {
-    const std::vector<std::uint64_t> before = windows->topLevel();
+    const std::vector<std::uint64_t> before = windows->clients();
     SaverProcess saver(sandbox, display);
     ASSERT_TRUE(saver.waitForWindow(kStartLimit)) << saver.stderrText();
     std::uint64_t ours = 0;
-    for (const std::uint64_t w : windows->topLevel())
+    for (const std::uint64_t w : windows->clients())
         if (std::find(before.begin(), before.end(), w) == before.end() && windows->state(w).mapped) ours = w;
     ASSERT_NE(ours, 0u) << "no window of the saver's";
     const test::WindowState s = windows->state(ours);

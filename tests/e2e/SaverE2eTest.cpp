@@ -54,7 +54,10 @@ TEST_F(SaverE2e, AUsersSdlVideoDriverAskingForOtherDisplaysStillShowsOnX) {
 
 TEST_F(SaverE2e, TheFirstMoveOnlyRecordsTheOriginAndAMoveOfMoreThanFivePixelsEnds) {
     // The window appears under the parked pointer, and that first motion report only
-    // records the origin, as a window shown under the pointer always got one.
+    // records the origin, as a window shown under the pointer always got one. A server
+    // that resets when its last client leaves puts the pointer back in the middle: a
+    // connection of the test's own keeps it where it was put.
+    const jk::test::XScreen holdsThePointer(display);
     mouse("mousemove 400 300");
     SaverProcess saver(sandbox, display);
     ASSERT_TRUE(saver.waitForWindow(kStartLimit)) << saver.stderrText();

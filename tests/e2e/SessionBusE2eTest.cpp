@@ -80,7 +80,7 @@ bool drawnInto(const test::XScreen& screen, SaverProcess& saver) {
 TEST(SessionBusE2e, NoBusIsStartedInHackModeOrStandalone) {
     const std::string display = testDisplay();
     if (display.empty()) GTEST_SKIP() << "JK_TEST_DISPLAY is not set";
-    test::TestWindows windows(display);
+    test::TestWindows windows(display, /*overrideRedirect=*/true);  // a window manager leaves them be
     test::XScreen screen(display);
     ASSERT_TRUE(windows.open() && screen.open());
     onDisplay(display, "xdotool mousemove 10 10");
@@ -94,7 +94,7 @@ TEST(SessionBusE2e, NoBusIsStartedInHackModeOrStandalone) {
         Sandbox sandbox;  // its runtime folder holds no bus either
         const std::string mark = "JANGLESHANKS_LOCK_SCOPE=" + sandbox.path().string();
         const std::uint64_t target = c.hack ? windows.create(60, 40, 400, 300) : 0;
-        const std::vector<std::uint64_t> before = windows.topLevel();
+        const std::vector<std::uint64_t> before = windows.clients();
         std::vector<std::string> args{"--root"};
         if (c.hack) {
             char id[32];
@@ -110,7 +110,7 @@ TEST(SessionBusE2e, NoBusIsStartedInHackModeOrStandalone) {
             ASSERT_TRUE(saver.waitForWindow(kStartLimit)) << saver.stderrText();
         sleepMs(500);
         ASSERT_TRUE(saver.running()) << saver.stderrText();
-        for (const std::uint64_t id : windows.topLevel()) {
+        for (const std::uint64_t id : windows.clients()) {
             if (std::find(before.begin(), before.end(), id) != before.end()) continue;
             EXPECT_FALSE(c.hack) << "a new top-level window in hack mode: " << id;
             EXPECT_EQ(windows.processOf(id), saver.pid()) << "a new top-level window not the saver's: " << id

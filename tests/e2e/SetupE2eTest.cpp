@@ -1,6 +1,6 @@
-// The setup dialog of the real program on the test display (no window manager):
-// OK writes the settings, cancel and the close box write nothing, real key events
-// reach a text box, and the About box shows modally as often as asked.
+// The setup dialog of the real program on the test display, with or without a window
+// manager: OK writes the settings, cancel and the close box write nothing, real key
+// events reach a text box, and the About box shows modally as often as asked.
 
 #include "SaverProcess.h"
 #include "kernel/TempFolder.h"
@@ -79,7 +79,10 @@ TEST_F(SetupE2e, TheDialogIsACentredDialogWindowAndOkWritesTheElevenDefaults) {
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(dialog.width, 385);
     EXPECT_EQ(dialog.height, 315);
-    EXPECT_EQ(dialog.x, (1280 - 385) / 2) << "not centred (the test display is 1280 wide)";
+    // A window manager that keeps the asked place for its frame's corner moves the client
+    // area right by the frame's edge.
+    EXPECT_GE(dialog.x, (1280 - 385) / 2) << "not centred (the test display is 1280 wide)";
+    EXPECT_LE(dialog.x - dialog.frameLeft, (1280 - 385) / 2) << "not centred (the test display is 1280 wide)";
     EXPECT_TRUE(dialog.dialogType);
     EXPECT_TRUE(dialog.hasIcon);
     EXPECT_TRUE(dialog.above) << "not kept in front";

@@ -75,7 +75,13 @@ std::string caption(Display* d, Window w) {
 
 } // namespace
 
-TestWindows::TestWindows(const std::string& display) : m_display(XOpenDisplay(display.c_str())) {
+TestWindows::TestWindows(const std::string& display, bool overrideRedirect)
+    : m_display(XOpenDisplay(display.c_str())), m_overrideRedirect(overrideRedirect) {
+    // A server that resets when its last client leaves turns clients away meanwhile.
+    for (int i = 0; i < 40 && !m_display; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        m_display = XOpenDisplay(display.c_str());
+    }
     XSetErrorHandler(ignoreErrors);
 }
 
@@ -88,9 +94,10 @@ std::uint64_t TestWindows::create(int x, int y, int width, int height) {
     if (!d) return 0;
     XSetWindowAttributes attributes{};
     attributes.background_pixel = kGrey;
+    attributes.override_redirect = m_overrideRedirect ? True : False;
     const Window w = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
                                    static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWBackPixel, &attributes);
+                                   CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
     XMapRaised(d, w);
     XSync(d, False);
     return w;
@@ -102,6 +109,9 @@ WindowState TestWindows::state(std::uint64_t window) {
     XWindowAttributes a;
     if (!d || !XGetWindowAttributes(d, static_cast<Window>(window), &a)) return s;
     s = {a.x, a.y, a.width, a.height, a.map_state != IsUnmapped, true};
+    // Inside a window manager's frame its place is the frame's; the screen's is wanted.
+    Window child = 0;
+    XTranslateCoordinates(d, static_cast<Window>(window), DefaultRootWindow(d), 0, 0, &s.x, &s.y, &child);
     return s;
 }
 
@@ -114,6 +124,34 @@ std::vector<std::uint64_t> TestWindows::topLevel() {
     if (!d || !XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return list;
     for (unsigned i = 0; i < count; ++i) list.push_back(children[i]);
     if (children) XFree(children);
+    return list;
+}
+
+std::vector<std::uint64_t> TestWindows::clients() {
+    Display* d = dpy(m_display);
+    std::vector<std::uint64_t> list;
+    if (!d) return list;
+    // The window under `of` that a window manager marked as its client, down to frames in
+    // frames; 0 when none is.
+    const auto clientIn = [&](Window of, int depth, auto&& self) -> Window {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, of, &root, &parent, &children, &count)) return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            if (readProperty(d, children[i], "WM_STATE", AnyPropertyType).type != None) found = children[i];
+            else if (depth < 2) found = self(children[i], depth + 1, self);
+        }
+        if (children) XFree(children);
+        return found;
+    };
+    for (const std::uint64_t top : topLevel()) {
+        const auto w = static_cast<Window>(top);
+        const bool marked = readProperty(d, w, "WM_STATE", AnyPropertyType).type != None;
+        const Window inside = marked ? 0 : clientIn(w, 0, clientIn);
+        list.push_back(inside ? inside : w);
+    }
     return list;
 }
 
@@ -174,6 +212,8 @@ std::optional<WindowInfo> TestWindows::find(pid_t pid, const std::string& wanted
         info.mapped = attributes.map_state == IsViewable;
         Window child = 0;
         XTranslateCoordinates(d, w, root, 0, 0, &info.x, &info.y, &child);
+        if (const auto extents = longs(d, w, "_NET_FRAME_EXTENTS", XA_CARDINAL); extents.size() == 4)
+            info.frameLeft = static_cast<int>(extents[0]);
         info.dialogType = holds(longs(d, w, "_NET_WM_WINDOW_TYPE", XA_ATOM),
                                 XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False));
         const auto icon = longs(d, w, "_NET_WM_ICON", XA_CARDINAL);

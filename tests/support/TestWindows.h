@@ -25,6 +25,7 @@ struct WindowState {
 struct WindowInfo {
     std::uint64_t id = 0;
     int x = 0, y = 0;  ///< the client area's top-left on the screen
+    int frameLeft = 0;  ///< _NET_FRAME_EXTENTS: the window manager's frame left of it
     int width = 0, height = 0;
     bool mapped = false;
     bool dialogType = false;  ///< _NET_WM_WINDOW_TYPE holds _NET_WM_WINDOW_TYPE_DIALOG
@@ -37,7 +38,10 @@ struct WindowInfo {
 
 class TestWindows {
 public:
-    explicit TestWindows(const std::string& display);
+    /// Connects, asking again for up to a second. overrideRedirect: the windows create()
+    /// makes are, as a daemon's covering window is, so that a window manager neither
+    /// frames nor moves them.
+    explicit TestWindows(const std::string& display, bool overrideRedirect = false);
     ~TestWindows();
     TestWindows(const TestWindows&) = delete;
     TestWindows& operator=(const TestWindows&) = delete;
@@ -46,9 +50,14 @@ public:
     /// A mapped top-level window with a grey background, as a daemon's black one would
     /// hide whether we drew.
     std::uint64_t create(int x, int y, int width, int height);
+    /// The window's place on the screen, its size and whether it is mapped.
     WindowState state(std::uint64_t window);
-    /// The top-level windows on the screen, mapped or not.
+    /// The top-level windows on the screen, mapped or not: under a window manager that
+    /// frames its clients, the frames.
     std::vector<std::uint64_t> topLevel();
+    /// The top-level windows as their programs made them: each frame's client in place of
+    /// the frame, in the order of topLevel.
+    std::vector<std::uint64_t> clients();
     /// The top-level window of that process with that caption (_NET_WM_NAME or WM_NAME),
     /// also inside a window manager's frame.
     std::optional<WindowInfo> find(pid_t pid, const std::string& caption);
@@ -86,6 +95,7 @@ public:
 
 private:
     void* m_display = nullptr;
+    bool m_overrideRedirect = false;
 };
 
 } // namespace jk::test
