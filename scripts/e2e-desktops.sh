@@ -26,25 +26,10 @@ desktops=("$@")
 saver_tests='SaverE2e.*:HackModeE2e.*:SessionBusE2e.*'
 setup_tests='SetupE2e.*:SetupWheelAndFileE2e.*'
 
-# Faults of the program that are known, left out until they are fixed. Under a window
-# manager no key reaches the standalone saver (the tests that end it by a key), and the
-# About box shown a second time is no longer kept in front (the window manager drops a
-# withdrawn window's _NET_WM_STATE). On a resetting server a start can meet the reset
-# that the display probe's own connection caused and find no display (each test that
-# starts the saver with no other client connected). Empty a line once its fix is in.
-known_faults() {
-  local keys='SaverE2e.AKeyEndsTheSaverWithOne:SaverE2e.AUsersSdlVideoDriverAskingForOtherDisplaysStillShowsOnX'
-  keys+=':SaverE2e.ASecondCopyEndsWithOneWhileTheFirstRunsOn:SaverE2e.BrickPlayWithARealMouseMovesABrickAndTheLayoutSurvivesARestart'
-  keys+=':HackModeE2e.TheStandaloneSaverCoversTheScreenUnderTheProgramsTitleAndIcon'
-  local about='SetupE2e.TheAboutBoxShowsModallyAndAgainAfterItsOk'
-  local start='SaverE2e.AKeyEndsTheSaverWithOne:SaverE2e.AUsersSdlVideoDriverAskingForOtherDisplaysStillShowsOnX'
-  start+=':SaverE2e.ASecondCopyEndsWithOneWhileTheFirstRunsOn:SaverE2e.ADaemonsSignalEndsLikeAKeyAndTheShutdownKeepsTheBricks'
-  start+=':SaverE2e.BrickPlayWithARealMouseMovesABrickAndTheLayoutSurvivesARestart'
-  case $1 in
-    metacity|openbox|xfwm4) echo "$keys:$about" ;;
-    reset) echo "$start" ;;
-  esac
-}
+# Faults of the program that are known on some desktop, left out there until they are
+# fixed: given a desktop's name, a gtest filter of the tests to leave out (such as
+# "SetupE2e.A:SetupE2e.B"). None is known now.
+known_faults() { :; }
 
 for command in Xvfb xwininfo xprop metacity openbox xfwm4 dbus-run-session setsid timeout; do
   command -v "$command" >/dev/null ||

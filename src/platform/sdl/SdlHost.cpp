@@ -501,6 +501,12 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
         SDL_HideWindow(w);
         return;
     }
+    // A window manager drops the state of a window it saw withdrawn, and SDL maps it again
+    // without it: a dialog shown a second time (the About box) asks to be on top anew.
+    if (m_impl->onX11 && (SDL_GetWindowFlags(w) & SDL_WINDOW_ALWAYS_ON_TOP) && !m_impl->covering.count(window)) {
+        SDL_SetWindowAlwaysOnTop(w, SDL_FALSE);
+        SDL_SetWindowAlwaysOnTop(w, SDL_TRUE);
+    }
     SDL_ShowWindow(w);
     const bool covers = m_impl->covering.count(window) != 0;
     if (!m_impl->onX11 && covers) {
