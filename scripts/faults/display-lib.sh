@@ -201,3 +201,14 @@ display_report() {
 
 # display_worker_range N: the worker's own display numbers.
 display_worker_range() { first=$((150 + 12 * $1)); last=$((first + 11)); }
+
+# worker N: run_jobs' worker for a trial whose runs each take a display of their own:
+# its display numbers, a sandbox of the trial's user, and one_run for each of its jobs.
+# A trial that sets its worker up otherwise defines its own after sourcing this file.
+worker() {
+  local n=$1 dir="$work/worker$1" job
+  trap - EXIT
+  display_worker_range "$n"
+  display_sandbox "$dir"
+  while read -r job; do one_run "$dir" $job; done <"$work/jobs$n"
+}

@@ -67,14 +67,6 @@ one_run() {
   echo "$kind $mode $when $verdict $code $took_ms $left"
 }
 
-worker() {
-  local n=$1 dir="$work/worker$1" job
-  trap - EXIT
-  display_worker_range "$n"
-  display_sandbox "$dir"
-  while read -r job; do one_run "$dir" $job; done <"$work/jobs$n"
-}
-
 jobs=()
 for ((i = 0; i < runs; i++)); do
   for kind in $kinds; do
