@@ -397,9 +397,10 @@ ui::WindowId SdlHost::createWindow(const ui::WindowSpec& spec) {
     SDL_Window* w = nullptr;
     if (spec.kind == ui::WindowKind::Foreign) {
         w = m_impl->createForeign(spec);
-    } else if (spec.kind == ui::WindowKind::FullScreen && !m_impl->onX11 && !m_impl->outputs) {
+    } else if (spec.kind == ui::WindowKind::FullScreen && !m_impl->onX11) {
         // Off X a client cannot place a window over other clients' outputs: a window on
         // each, full screen there, each sized by the compositor's configure.
+        if (m_impl->outputs) return 0;  // the saver has one full-screen window
         m_impl->outputs = std::make_unique<wayland::OutputWindows>(spec.caption);
         m_impl->outputs->setSizeOf([impl = m_impl.get()](SDL_Window* part) {
             int width = 0, height = 0;
@@ -509,18 +510,6 @@ void SdlHost::showWindow(ui::WindowId window, bool visible) {
     }
     SDL_ShowWindow(w);
     const bool covers = m_impl->covering.count(window) != 0;
-    if (!m_impl->onX11 && covers) {
-        wayland::fullScreenWhereTheCompositorChooses(w);
-        if (!m_impl->shm.count(window) && !m_impl->options.useTexture) {
-            if (auto shm = wayland::ShmSurface::create(w)) {
-                m_impl->shm[window] = std::move(shm);
-                // The form knows the logical size so far.
-                int width = 0, height = 0;
-                SDL_GetWindowSize(w, &width, &height);
-                m_impl->toldSize[window] = {width, height};
-            }
-        }
-    }
     if (const auto d = m_impl->dialogRatios.find(window); d != m_impl->dialogRatios.end())
         if (!m_impl->shm.count(window) && !m_impl->options.useTexture)
             if (auto shm = wayland::ShmSurface::create(w, d->second)) m_impl->shm[window] = std::move(shm);
@@ -903,10 +892,10 @@ std::vector<core::Rect> SdlHost::Impl::monitors() const {
 }
 
 std::vector<core::Rect> SdlHost::Impl::inOutputPixels(std::vector<core::Rect> logical) const {
-    const std::vector<wayland::OutputMode> outputs = wayland::listedOutputs().outputs;
-    for (std::size_t i = 0; i < logical.size() && i < outputs.size(); ++i) {
+    const std::vector<wayland::OutputMode> modes = wayland::listedOutputs().outputs;
+    for (std::size_t i = 0; i < logical.size() && i < modes.size(); ++i) {
         core::Rect& r = logical[i];
-        const wayland::OutputMode& o = outputs[i];
+        const wayland::OutputMode& o = modes[i];
         if (r.w <= 0 || r.h <= 0 || o.width <= 0 || o.height <= 0) continue;
         r = {static_cast<int>(std::int64_t{r.x} * o.width / r.w), static_cast<int>(std::int64_t{r.y} * o.height / r.h),
              o.width, o.height};
@@ -916,15 +905,15 @@ std::vector<core::Rect> SdlHost::Impl::inOutputPixels(std::vector<core::Rect> lo
 
 std::optional<wayland::PixelRatio> SdlHost::Impl::dialogRatioFor(const core::Rect& monitor) const {
     const wayland::OutputList listed = wayland::listedOutputs();
-    const std::vector<wayland::OutputMode>& outputs = listed.outputs;
+    const std::vector<wayland::OutputMode>& modes = listed.outputs;
     const std::vector<core::Rect> logical = monitors();
     const std::vector<core::Rect> pixels = inOutputPixels(logical);
     // The dialog's monitor, else the first: the compositor puts it where it likes.
     std::size_t at = 0;
     for (std::size_t i = 0; i < pixels.size(); ++i)
         if (pixels[i] == monitor) at = i;
-    if (at >= outputs.size() || at >= logical.size()) return std::nullopt;
-    const wayland::OutputMode& o = outputs[at];
+    if (at >= modes.size() || at >= logical.size()) return std::nullopt;
+    const wayland::OutputMode& o = modes[at];
     const core::Rect& r = logical[at];
     if (o.width <= r.w || r.w <= 0 || r.h <= 0) return std::nullopt;
     const int g = std::gcd(o.width, r.w);
@@ -936,18 +925,6 @@ std::optional<wayland::PixelRatio> SdlHost::Impl::dialogRatioFor(const core::Rec
 }
 
 SDL_Window* SdlHost::Impl::createCovering(const ui::WindowSpec& spec) {
-    if (!onX11) {
-        // Off X a client cannot place a window over other clients' outputs: the window is
-        // full screen on one output, which the compositor gives it, and its size comes
-        // with the compositor's first configure (a Resized event).
-        SDL_Rect r{0, 0, 640, 480};
-        SDL_GetDisplayBounds(0, &r);
-        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_Window* w = SDL_CreateWindow(spec.caption.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                         SDL_WINDOWPOS_UNDEFINED, std::max(r.w, 1), std::max(r.h, 1), flags);
-        if (w) covering.insert(SDL_GetWindowID(w));
-        return w;
-    }
     // One window over every monitor. SDL's full-screen state would cover one monitor
     // only, so the window is made at the monitors' bounds and left to no window manager
     // (override-redirect, as savers' windows are): it lies over panels and docks, and

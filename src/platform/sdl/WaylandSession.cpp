@@ -152,25 +152,6 @@ bool displayGone() {
     return poll(&kept, 1, 0) > 0 && (kept.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
 }
 
-namespace {
-
-// xdg_toplevel's set_fullscreen request (xdg-shell), whose one argument is the output:
-// none lets the compositor choose. SDL 2.26 always names one, its first.
-constexpr std::uint32_t kSetFullscreen = 11;
-
-} // namespace
-
-void fullScreenWhereTheCompositorChooses(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
-    auto* toplevel = reinterpret_cast<wl_proxy*>(info.info.wl.xdg_toplevel);
-    if (!toplevel || !info.info.wl.display) return;
-    wl_proxy_marshal_flags(toplevel, kSetFullscreen, nullptr, wl_proxy_get_version(toplevel), 0,
-                           static_cast<wl_proxy*>(nullptr));
-    wl_display_flush(info.info.wl.display);
-}
-
 // --- Shared memory -----------------------------------------------------------------------
 
 namespace {

@@ -15,11 +15,6 @@ struct SDL_Window;
 
 namespace jk::sdl::wayland {
 
-/// Asks the compositor to show the full-screen window on the output of its own choice
-/// (the one with the focus) rather than on SDL's first output. For a window that SDL
-/// has just shown full screen, before its first picture; nothing off Wayland.
-void fullScreenWhereTheCompositorChooses(SDL_Window* window);
-
 /// An output as the compositor describes it: its mode in its own pixels, and the whole
 /// number it scales its clients' buffers by (the next above a fractional scale).
 struct OutputMode {
