@@ -687,7 +687,9 @@ TEST_F(SaverPlacementTest, APreviewReadsTheBricksButWritesNothing) {
         ASSERT_TRUE(saver.preview());
         tick(host, app, 5);
         ASSERT_TRUE(saver.state().BrickPlayMode);
-        if (fileAtStart) EXPECT_TRUE(saver.state().PropX[0] == 0 && saver.state().PropY[0] == 0) << "the kept layout is shown";
+        if (fileAtStart) {
+            EXPECT_TRUE(saver.state().PropX[0] == 0 && saver.state().PropY[0] == 0) << "the kept layout is shown";
+        }
         host.closeRequest(saver.window());
         EXPECT_EQ(app.run(), 0);
         EXPECT_EQ(filesUnder(folder.path()), before);
