@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -69,6 +70,19 @@ extern "C" void onConnectionGone(Display*, void*) {
     g_lost = 1;
 }
 
+constexpr std::chrono::milliseconds kProbeRetry{10};
+constexpr std::chrono::milliseconds kProbeRetryFor{250};
+
+// Whether DISPLAY names a server on this machine whose socket is there (":N" or ":N.S").
+bool localServerSocketExists() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || display[0] != ':') return false;
+    std::string number(display + 1);
+    number = number.substr(0, number.find('.'));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+    return access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) == 0;
+}
+
 } // namespace
 
 bool serverAnswersAtDisplay(int timeoutMs) {
@@ -81,8 +95,20 @@ bool serverAnswersAtDisplay(int timeoutMs) {
         xcb_connection_t* connection = nullptr;
     };
     const auto probe = std::make_shared<Probe>();
-    std::thread([probe] {
+    // A server that resets when its last client leaves turns connections away for a
+    // moment: where its socket is there, a refusal is tried again for a short while (a
+    // socket left by a server that died must not hold up the ending).
+    const bool serverHere = localServerSocketExists();
+    const auto giveUp =
+        std::chrono::steady_clock::now() + std::min(std::chrono::milliseconds(timeoutMs), kProbeRetryFor);
+    std::thread([probe, serverHere, giveUp] {
         xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        while (serverHere && xcb_connection_has_error(connection) &&
+               std::chrono::steady_clock::now() + kProbeRetry < giveUp) {
+            xcb_disconnect(connection);
+            std::this_thread::sleep_for(kProbeRetry);
+            connection = xcb_connect(nullptr, nullptr);
+        }
         const std::lock_guard guard(probe->lock);
         probe->connection = connection;
         probe->done = true;
