@@ -199,16 +199,27 @@ display_report() {
   fi
 }
 
+# check_all_good GROUP GOOD TEXT: checks that every result line of the group (the lines
+# of $work/all that start with GROUP) is good (starts with GOOD), and that there is one.
+check_all_good() {
+  local all good
+  all=$(grep -c "^$1 " "$work/all" || true)
+  good=$(grep -c "^$2 " "$work/all" || true)
+  check "$3 ($good of $all)" test "$good" -eq "$all" -a "$all" -gt 0
+}
+
 # display_worker_range N: the worker's own display numbers.
 display_worker_range() { first=$((150 + 12 * $1)); last=$((first + 11)); }
 
 # worker N: run_jobs' worker for a trial whose runs each take a display of their own:
-# its display numbers, a sandbox of the trial's user, and one_run for each of its jobs.
-# A trial that sets its worker up otherwise defines its own after sourcing this file.
+# its display numbers, a sandbox ($worker_sandbox's: by default one of the trial's
+# user), and one_run for each of its jobs. A trial that sets its worker up otherwise
+# defines its own after sourcing this file.
+worker_sandbox=display_sandbox
 worker() {
   local n=$1 dir="$work/worker$1" job
   trap - EXIT
   display_worker_range "$n"
-  display_sandbox "$dir"
+  "$worker_sandbox" "$dir"
   while read -r job; do one_run "$dir" $job; done <"$work/jobs$n"
 }

@@ -54,10 +54,8 @@ run_jobs
 echo "early-loss trial: ${#jobs[@]} runs in $(($(date +%s) - started)) s ($workers workers), the server killed 0..300 ms after the start"
 for kind in $kinds; do
   for mode in standalone setup; do
-    all=$(grep -c "^$kind $mode " "$work/all" || true)
-    good=$(grep -c "^$kind $mode [A-Z]* good " "$work/all" || true)
-    check "$kind $mode: every run ended within 1 s of the loss, no crash, its code and line ($good of $all)" \
-      test "$good" -eq "$all" -a "$all" -gt 0
+    check_all_good "$kind $mode" "$kind $mode [A-Z]* good" \
+      "$kind $mode: every run ended within 1 s of the loss, no crash, its code and line"
   done
 done
 echo "  hung: $(grep -c ' hung ' "$work/all" || true)"

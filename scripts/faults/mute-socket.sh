@@ -77,13 +77,8 @@ one_run() {
   echo "$kind $serves $mode $ending $verdict $code $took_ms $left"
 }
 
-worker() {
-  local n=$1 dir="$work/worker$1" job
-  trap - EXIT
-  display_worker_range "$n"
-  fault_sandbox "$dir"
-  while read -r job; do one_run "$dir" $job; done <"$work/jobs$n"
-}
+# Its runs need no display of the trial's user: a plain sandbox.
+worker_sandbox=fault_sandbox
 
 jobs=()
 for ((i = 0; i < runs; i++)); do
@@ -100,10 +95,8 @@ run_jobs
 echo "mute-socket trial: ${#jobs[@]} runs in $(($(date +%s) - started)) s ($workers workers)"
 for kind in x11 wayland; do
   for serves in silent close; do
-    all=$(grep -c "^$kind $serves " "$work/all" || true)
-    good=$(grep -c "^$kind $serves [a-z]* [A-Za-z]* good " "$work/all" || true)
-    check "$kind, a socket that is $serves: every run ended in time with 2 and its line, or 1 on SIGTERM ($good of $all)" \
-      test "$good" -eq "$all" -a "$all" -gt 0
+    check_all_good "$kind $serves" "$kind $serves [a-z]* [A-Za-z]* good" \
+      "$kind, a socket that is $serves: every run ended in time with 2 and its line, or 1 on SIGTERM"
   done
 done
 echo "  hung: $(grep -c ' hung ' "$work/all" || true)"

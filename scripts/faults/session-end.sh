@@ -73,10 +73,8 @@ echo "session-end trial: ${#jobs[@]} runs in $(($(date +%s) - started)) s ($work
 for kind in $kinds; do
   for mode in standalone hack; do
     [[ $kind == wayland && $mode == hack ]] && continue
-    all=$(grep -c "^$kind $mode " "$work/all" || true)
-    good=$(grep -c "^$kind $mode [A-Z]* [A-Z]* good " "$work/all" || true)
-    check "$kind $mode: every run ended within 1 s with its code, a whole layout and our one line ($good of $all)" \
-      test "$good" -eq "$all" -a "$all" -gt 0
+    check_all_good "$kind $mode" "$kind $mode [A-Z]* [A-Z]* good" \
+      "$kind $mode: every run ended within 1 s with its code, a whole layout and our one line"
   done
 done
 late=$(awk '$7 != "hung" && $7 > m { m = $7 } END { print m + 0 }' "$work/all")

@@ -83,10 +83,8 @@ for kind in $kinds; do
   for mode in standalone hack; do
     [[ $kind == wayland && $mode == hack ]] && continue
     for when in before during; do
-      all=$(grep -c "^$kind $mode $when " "$work/all" || true)
-      good=$(grep -c "^$kind $mode $when good " "$work/all" || true)
-      check "$kind $mode, stopped $when: every run ended within 1 s of SIGTERM with its code ($good of $all)" \
-        test "$good" -eq "$all" -a "$all" -gt 0
+      check_all_good "$kind $mode $when" "$kind $mode $when good" \
+        "$kind $mode, stopped $when: every run ended within 1 s of SIGTERM with its code"
     done
   done
 done
